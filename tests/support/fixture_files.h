@@ -1,0 +1,37 @@
+#ifndef SUPPORT_FIXTURE_FILES_H
+#define SUPPORT_FIXTURE_FILES_H
+
+#include <cstdio>
+
+#include <QByteArray>
+#include <QString>
+
+namespace fixture {
+
+bool writeFile(const QString &path, const QByteArray &data);
+QByteArray readFile(const QString &path);
+// SHA-256 of a file's bytes (empty when it cannot be read).
+QByteArray fileHash(const QString &path);
+
+// A real temporary file holding bytes, opened "rb" like the readers expect
+// (real-file semantics: seeking past the end succeeds, reads then come up
+// short). Closed by the destructor.
+class Stream
+{
+public:
+    explicit Stream(const QByteArray &bytes);
+    ~Stream();
+    Stream(const Stream &) = delete;
+    Stream &operator=(const Stream &) = delete;
+    FILE *get() const { return file; }
+
+private:
+    FILE *file;
+};
+
+// Full path of a tool found on PATH, or empty.
+QString findTool(const QString &name);
+
+} // namespace fixture
+
+#endif // SUPPORT_FIXTURE_FILES_H

@@ -1,0 +1,14 @@
+#ifndef PLATFORM_TQ_FILE_OPS_H
+#define PLATFORM_TQ_FILE_OPS_H
+
+#include <QString>
+
+namespace platform {
+
+// Moves a file, failing when the destination exists (never overwrites).
+// On failure *error holds the system error code.
+bool moveFileNoReplace(const QString &from, const QString &to, int *error);
+
+} // namespace platform
+
+#endif // PLATFORM_TQ_FILE_OPS_H

@@ -1,0 +1,1 @@
+#include "platform/tq_win_file.h"
