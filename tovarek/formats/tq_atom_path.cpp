@@ -1,1 +1,328 @@
-// implemented in progress
+#include "formats/tq_atom_path.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+
+// The text track's sample table, as the cameras write it:
+//
+//   stsd  size, 'stsd', version/flags, entry count 1,
+//         entry size, 't' 'e' 'x' 't' ...     format at box offset 20
+//   stsz  size, 'stsz', version/flags,
+//         sample size (0: one size per sample follows), sample count,
+//         [sizes, 32-bit each]
+//   stco  size, 'stco', version/flags, entry count,
+//         chunk offsets (32-bit file offsets), one sample per chunk
+//
+// A QuickTime text sample at its chunk offset:
+//   00 2A  '$' 'G' 'P' 'R' 'M' 'C' ...   16-bit text length (not trusted:
+//                                        the stored sample size wins), text
+
+namespace {
+
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
+        | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+}
+
+constexpr uint32_t typeStsd = fourCC("stsd");
+
+constexpr unsigned boxHeaderSize = 8;
+// "stsd": header, version/flags, entry count, first entry's size.
+constexpr unsigned stsdFormatOffset = 20;
+constexpr unsigned formatBytes = 10;
+// "stsz": header, version/flags, then sample size and count.
+constexpr unsigned stszFieldsOffset = 12;
+constexpr unsigned stszTableOffset = 20;
+// "stco": header, version/flags, then entry count and the offsets.
+constexpr unsigned stcoCountOffset = 12;
+constexpr unsigned stcoTableOffset = 16;
+// Every text sample starts with a 16-bit length that is skipped.
+constexpr unsigned textLengthBytes = 2;
+// Each sample buffer holds the text, then zeros (at least one NUL).
+constexpr unsigned sampleZeroTail = 3;
+
+// Stream positions are 32-bit; a move the stream cannot make is a failed read.
+bool seekTo(FILE *file, uint64_t position)
+{
+    return position <= uint64_t(LONG_MAX) && std::fseek(file, long(position), SEEK_SET) == 0;
+}
+
+bool readBe32(FILE *file, uint32_t *value)
+{
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, file) != 4)
+        return false;
+    *value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+    return true;
+}
+
+uint32_t fileSize(FILE *file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long size = std::ftell(file);
+    if (size <= 0)
+        return 0;
+    return uint64_t(size) > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+uint32_t codeOf(const char *type)
+{
+    uint32_t code = 0;
+    bool ended = false;
+    for (int i = 0; i < 4; ++i) {
+        ended = ended || type[i] == '\0';
+        code = (code << 8) | (ended ? 0u : uint32_t(uint8_t(type[i])));
+    }
+    return code;
+}
+
+// Number of 32-bit entries of a table at boxOffset + tableOffset that lie
+// both inside the box and inside the file: counts come from the file and
+// must not size an allocation on their own.
+uint32_t tableRoom(uint32_t boxOffset, uint32_t boxSize, unsigned tableOffset, uint32_t total)
+{
+    const uint64_t start = uint64_t(boxOffset) + tableOffset;
+    const uint64_t end = std::min<uint64_t>(uint64_t(boxOffset) + boxSize, total);
+    return end > start ? uint32_t((end - start) / 4) : 0;
+}
+
+// Reads entries big-endian values at position; keeps those fully read.
+std::vector<uint32_t> readTable(FILE *file, uint64_t position, uint32_t entries)
+{
+    std::vector<uint32_t> table;
+    if (entries == 0 || !seekTo(file, position))
+        return table;
+    table.reserve(entries);
+    uint32_t value = 0;
+    while (table.size() < entries && readBe32(file, &value))
+        table.push_back(value);
+    return table;
+}
+
+bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
+{
+    const uint32_t total = fileSize(file);
+
+    TQAtomPath path(file);
+    path.setPath("moov", "trak", "mdia", "minf", "stbl", "stsd", nullptr);
+    path.formatFilter = true;
+    std::memcpy(path.format, "text", 4);
+    path.find(0, total, 0);
+    if (!path.found)
+        return false;
+
+    const uint32_t stblOffset = path.offsets[4];
+    const uint32_t stblSize = path.sizes[4];
+
+    path.setPath("stbl", "stsz", nullptr);
+    path.find(stblOffset, stblSize, 0);
+    if (!path.found)
+        return true;
+    const uint32_t stszOffset = path.offsets[1];
+    const uint32_t stszSize = path.sizes[1];
+
+    uint32_t sampleSize = 0;
+    uint32_t sampleCount = 0;
+    if (!seekTo(file, uint64_t(stszOffset) + stszFieldsOffset) || !readBe32(file, &sampleSize)
+        || !readBe32(file, &sampleCount))
+        return true;
+    if (sampleSize == 0 && sampleCount == 0)
+        return true;
+    std::vector<uint32_t> sizeTable;
+    if (sampleSize == 0) {
+        const uint32_t entries = std::min(sampleCount, tableRoom(stszOffset, stszSize, stszTableOffset, total));
+        sizeTable = readTable(file, uint64_t(stszOffset) + stszTableOffset, entries);
+    }
+
+    path.setPath("stbl", "stco", nullptr);
+    path.find(stblOffset, stblSize, 0);
+    if (!path.found)
+        return true;
+    const uint32_t stcoOffset = path.offsets[1];
+    const uint32_t stcoSize = path.sizes[1];
+
+    uint32_t entryCount = 0;
+    if (!seekTo(file, uint64_t(stcoOffset) + stcoCountOffset) || !readBe32(file, &entryCount))
+        return true;
+    entryCount = std::min(entryCount, tableRoom(stcoOffset, stcoSize, stcoTableOffset, total));
+    const uint32_t n = sampleSize != 0 ? entryCount : std::min(uint32_t(sizeTable.size()), entryCount);
+    const std::vector<uint32_t> chunkOffsets = readTable(file, uint64_t(stcoOffset) + stcoTableOffset, n);
+
+    // Samples of a well-formed file never overlap, so together they need at most
+    // the file's bytes plus their zero tails; a table that points every
+    // entry at one large sample stops here instead of exhausting memory.
+    uint64_t budget = uint64_t(total) + uint64_t(sampleZeroTail) * chunkOffsets.size();
+    samples->reserve(samples->size() + chunkOffsets.size());
+    for (size_t i = 0; i < chunkOffsets.size(); ++i) {
+        const uint32_t size = sampleSize != 0 ? sampleSize : sizeTable[i];
+        const uint64_t textStart = uint64_t(chunkOffsets[i]) + textLengthBytes;
+        // Below 2 bytes there is no text; past the end of the file only the
+        // bytes that exist are read.
+        uint64_t length = size > textLengthBytes ? size - textLengthBytes : 0;
+        length = textStart < total ? std::min<uint64_t>(length, total - textStart) : 0;
+        const uint64_t bufferSize = length + sampleZeroTail;
+        if (bufferSize > budget)
+            break;
+        budget -= bufferSize;
+        unsigned char *buffer = new (std::nothrow) unsigned char[size_t(bufferSize)]();
+        if (!buffer)
+            break;
+        if (length > 0 && seekTo(file, textStart))
+            std::fread(buffer, 1, size_t(length), file);
+        samples->push_back(buffer);
+    }
+    return true;
+}
+
+} // namespace
+
+TQAtomPath::TQAtomPath()
+    : TQAtomPath(nullptr)
+{
+}
+
+TQAtomPath::TQAtomPath(FILE *stream)
+    : file(stream)
+{
+    setPath(nullptr);
+}
+
+void TQAtomPath::setPath(const char *type, ...)
+{
+    found = false;
+    pathLength = 0;
+    std::memset(types, 0, sizeof types);
+    std::memset(offsets, 0, sizeof offsets);
+    std::memset(sizes, 0, sizeof sizes);
+    formatFilter = false;
+    std::memset(format, 0, sizeof format);
+
+    va_list args;
+    va_start(args, type);
+    for (const char *t = type; t; t = va_arg(args, const char *)) {
+        if (pathLength < MaxLevels)
+            types[pathLength++] = codeOf(t);
+    }
+    va_end(args);
+}
+
+void TQAtomPath::find(unsigned start, unsigned size, int level)
+{
+    // The recursion goes one level per path entry, so at most MaxLevels deep.
+    if (!file || found || level < 0 || level >= pathLength)
+        return;
+    const uint64_t end64 = uint64_t(start) + size;
+    const uint32_t end = end64 > UINT32_MAX ? UINT32_MAX : uint32_t(end64);
+    if (start >= end)
+        return;
+
+    uint32_t cur = start;
+    while (cur < end && !found) {
+        uint32_t boxSize = 0;
+        uint32_t type = 0;
+        if (!seekTo(file, cur) || !readBe32(file, &boxSize) || boxSize == 0)
+            return;
+        if (uint64_t(cur) + 4 == end || !readBe32(file, &type))
+            return;
+        if (type == types[level]) {
+            offsets[level] = cur;
+            sizes[level] = boxSize;
+            if (level == pathLength - 1) {
+                if (!formatFilter || matchesFormat(type, cur, boxSize)) {
+                    found = true;
+                    return;
+                }
+            } else {
+                // Children stay inside their parent's range.
+                const uint64_t childStart = uint64_t(cur) + boxHeaderSize;
+                const uint64_t childEnd = std::min<uint64_t>(uint64_t(cur) + boxSize, end);
+                if (childEnd > childStart)
+                    find(uint32_t(childStart), uint32_t(childEnd - childStart), level + 1);
+            }
+        }
+        const uint64_t next = uint64_t(cur) + boxSize;
+        if (next > UINT32_MAX)
+            return;
+        cur = uint32_t(next);
+    }
+}
+
+void TQAtomPath::findInFile()
+{
+    if (file)
+        find(0, fileSize(file), 0);
+}
+
+bool TQAtomPath::matchesFormat(uint32_t type, unsigned boxStart, unsigned boxSize)
+{
+    if (!file || type != typeStsd)
+        return false;
+    char entryFormat[formatBytes] = {};
+    const size_t wanted = boxSize > stsdFormatOffset ? std::min(boxSize - stsdFormatOffset, formatBytes) : 0;
+    if (wanted > 0 && seekTo(file, uint64_t(boxStart) + stsdFormatOffset))
+        std::fread(entryFormat, 1, wanted, file);
+    return std::memcmp(entryFormat, format, strnlen(format, sizeof format)) == 0;
+}
+
+bool TQAtomPath::readTextSamples(FILE *file, std::vector<unsigned char *> *samples)
+{
+    if (!file || !samples)
+        return false;
+    try {
+        return samplesOf(file, samples);
+    } catch (const std::bad_alloc &) {
+        // The buffers appended so far belong to the caller.
+        return true;
+    }
+}
+
+int TQAtomPath::readDuration(FILE *file)
+{
+    if (!file)
+        return 0;
+    TQAtomPath path(file);
+    path.setPath("moov", "mvhd", nullptr);
+    path.findInFile();
+    uint32_t timeScale = 0;
+    uint32_t duration = 0;
+    // Time scale at box offset 20, duration at 24.
+    if (!path.found || !seekTo(file, uint64_t(path.offsets[1]) + 20) || !readBe32(file, &timeScale)
+        || !readBe32(file, &duration) || timeScale == 0)
+        return 0;
+    // 64-bit: duration * 1000 overflows 32 bits from about 36 minutes at 1 kHz.
+    const uint64_t ms = uint64_t(duration) * 1000 / timeScale;
+    return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+}
+
+unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
+{
+    if (length)
+        *length = 0;
+    if (!file)
+        return nullptr;
+    TQAtomPath path(file);
+    path.setPath("udat", nullptr);
+    path.findInFile();
+    if (!path.found)
+        return nullptr;
+    const uint32_t total = fileSize(file);
+    const uint64_t payloadStart = uint64_t(path.offsets[0]) + boxHeaderSize;
+    const uint32_t boxSize = path.sizes[0];
+    uint64_t payload = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
+    payload = payloadStart < total ? std::min<uint64_t>(payload, total - payloadStart) : 0;
+    unsigned char *buffer = new (std::nothrow) unsigned char[size_t(std::max<uint64_t>(payload, 1))]();
+    if (!buffer)
+        return nullptr;
+    size_t got = 0;
+    if (payload > 0 && seekTo(file, payloadStart))
+        got = std::fread(buffer, 1, size_t(payload), file);
+    if (length)
+        *length = int(got);
+    return buffer;
+}
