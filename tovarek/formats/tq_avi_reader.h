@@ -91,14 +91,34 @@ public:
     StreamHeader textHeader;
 
 private:
+    // The walk is flat (RIFF -> hdrl -> strl -> chunk, RIFF -> movi ->
+    // chunk), so nesting never goes deeper than these three levels.
     void readRiff();
-    void readHdrl(int size);
+    void readHdrl(uint32_t size);
     void readAvih();
     bool readStrl();
     void readStrh(StreamHeader *header);
-    void readStrf(VideoFormat *format);
-    void readStrd(int size);
-    void readMovi(int size);
+    void readStrf(VideoFormat *format, uint32_t size);
+    void readStrd(uint32_t size);
+    void readMovi(uint32_t size);
+
+    bool readBytes(void *buffer, size_t count);
+    size_t readAvailable(void *buffer, size_t count);
+    bool readU32(uint32_t *value);
+    bool readU16(uint16_t *value);
+    bool readFourCC(char code[5]);
+    bool seekTo(int64_t target);
+    int64_t bytesLeft() const { return fileEnd - position; }
+    unsigned char *copyPayload(uint32_t size, const unsigned char *prefix, size_t prefixLength,
+                               size_t *copied);
+
+    // Where the walk stands; kept here rather than asked of the stream so a
+    // position never passes through a 32-bit long.
+    int64_t position;
+    int64_t fileEnd;
+    // A read met the end of the file (or a seek went past it): every level
+    // of the walk stops.
+    bool atEnd;
 };
 
 #endif // FORMATS_TQ_AVI_READER_H
