@@ -11,11 +11,21 @@ class TQAVIRepair : public QObject
     Q_OBJECT
 
 public:
-    // True when nothing needed doing or the file was repaired (repairedPath
-    // then names the new file); false leaves the file unchanged.
+    // True when nothing needed doing (nothing changes, repairedPath is left
+    // as it was) or the file was repaired and moved (both strings then in
+    // native separators, repairedPath naming the "_RCVR" file); false leaves
+    // the file byte for byte as it was. Runs on a pool thread; shares nothing.
     static bool repairIndex(QString &path, QString &repairedPath);
+    // Overwrites the start of destination (created when missing) with the
+    // first min(source size, 51,200) bytes of source; false when either file
+    // cannot be opened or a read or write fails.
     static bool copyHeader(QString destination, QString source);
+    // Absolute folder + base name (up to its first dot) with from replaced
+    // by to ignoring case + "." + suffix, cleaned ("/" separators).
     static QString recoveredPath(QString path, QString from, QString to);
+    // Turns both strings into native separators in place and moves the file
+    // without ever replacing an existing one. A failure is only logged;
+    // always true.
     static bool renameFile(QString &from, QString &to);
 
 private:

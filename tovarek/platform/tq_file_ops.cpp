@@ -21,17 +21,26 @@ bool moveFileNoReplace(const QString &from, const QString &to, int *error)
     // are not supported either, fall back to a checked plain rename.
     if (code == EINVAL || code == ENOSYS) {
         if (::link(src.constData(), dst.constData()) == 0) {
-            ::unlink(src.constData());
-            return true;
-        }
-        code = errno;
-        if (code == EPERM || code == EOPNOTSUPP) {
-            if (::access(dst.constData(), F_OK) == 0) {
-                code = EEXIST;
-            } else if (::rename(src.constData(), dst.constData()) == 0) {
+            if (::unlink(src.constData()) == 0)
                 return true;
-            } else {
-                code = errno;
+            // Leave one name, not two: take the new link back and report
+            // why the old name could not go.
+            code = errno;
+            ::unlink(dst.constData());
+        } else {
+            code = errno;
+            if (code == EPERM || code == EOPNOTSUPP) {
+                // Not atomic: a file appearing between the check and the
+                // rename would be replaced. Only reached on file systems
+                // with neither RENAME_NOREPLACE nor hard links.
+                if (::access(dst.constData(), F_OK) == 0)
+                    code = EEXIST;
+                else if (errno != ENOENT)
+                    code = errno;
+                else if (::rename(src.constData(), dst.constData()) == 0)
+                    return true;
+                else
+                    code = errno;
             }
         }
     }

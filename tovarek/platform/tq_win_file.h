@@ -8,29 +8,43 @@
 // A thin file handle with the open modes and 32-bit positioning the index
 // repair was written for:
 //  - read-only: the file must exist, others may keep reading it;
-//  - read-write: created when missing, others may keep writing it.
-// Positions and sizes are 32-bit; files of 4 GiB or more refuse to open.
+//  - read-write: created when missing (unless told otherwise), others may
+//    keep writing it.
+// Positions and sizes are 32-bit and 0xFFFFFFFF marks a failure, so a file
+// can be at most MaxSize bytes long: larger files refuse to open, and writes
+// that would carry a file past MaxSize fail instead of wrapping an offset.
+// Not thread-safe; one owner at a time.
 class TQWinFile
 {
 public:
     enum SeekMethod { Begin = 0, Current = 1, End = 2 };
+
+    static constexpr uint32_t Invalid = 0xFFFFFFFFu;
+    static constexpr uint32_t MaxSize = 0xFFFFFFFEu;
 
     TQWinFile();
     ~TQWinFile();
     TQWinFile(const TQWinFile &) = delete;
     TQWinFile &operator=(const TQWinFile &) = delete;
 
-    bool open(const QString &path, bool readOnly);
+    // Closes a file already open first. createMissing only matters for
+    // read-write: false makes a missing file an open failure.
+    bool open(const QString &path, bool readOnly, bool createMissing = true);
     bool isOpen() const { return handle >= 0; }
+    // The file size, or Invalid on failure.
     uint32_t size() const;
     // Bytes read; 0 on failure or at the end of the file.
     uint32_t read(void *buffer, uint32_t n);
     // True only when all n bytes were written.
     bool write(const void *buffer, uint32_t n);
+    // The current offset, or Invalid on failure.
     uint32_t position() const;
     // Moves by distance from Begin, Current or End (any other method: Begin);
-    // returns the new position, or 0xFFFFFFFF on failure.
+    // returns the new position, or Invalid (and stays put) when the target
+    // lies before the start or beyond MaxSize.
     uint32_t seek(int64_t distance, int method);
+    // Cuts or extends the file to n bytes; the position is left as it was.
+    bool truncate(uint32_t n);
     void close();
 
 private:
