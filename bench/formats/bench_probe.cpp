@@ -1,0 +1,569 @@
+// Duration probe of a card's worth of recordings against ExifTool and ffprobe.
+//
+// 1,000 recordings in one folder, AVI and MP4 alternating, shaped like a
+// card's files: AVI = RIFF { hdrl (avih, four stream lists, the first with
+// a strd chunk "DORNAVELT 2CH" + RMC lines), JUNK, movi (640 chunks of four
+// streams), idx1 }; MP4 = ftyp, mdat (1 min at 8 Mbit/s, stored sparse: the
+// video samples are a hole), moov { mvhd, video trak with 1,800-entry
+// tables, text trak with 60 RMC samples, udta { EMTO "REC-VELKOR-2" } }.
+//
+// Ours: fopen "rb", probeDuration, fclose per file, as the recording item
+// does; the median of several passes over all files.
+// ExifTool: one process over the whole folder (Duration only, -fast).
+// ffprobe: one process per file over every tenth file, scaled per file.
+//
+// Usage: bench_probe [files]   (default 1000)
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "formats/tq_avi_reader.h"
+#include "formats/tq_mp4_probe.h"
+#include "support/fixture_files.h"
+#include "support/iso_writer.h"
+#include "support/nmea_writer.h"
+#include "support/riff_writer.h"
+
+namespace {
+
+constexpr int AviSeconds = 10;
+constexpr int AviFps = 30;
+constexpr int Mp4Seconds = 60;
+constexpr int Mp4Fps = 30;
+constexpr quint32 Mp4VideoBytesPerSecond = 1000000; // 8 Mbit/s
+constexpr int RealSeconds = 2;
+constexpr int OurPasses = 5;
+constexpr int ExifToolRuns = 3;
+constexpr int FfprobeEvery = 10;
+
+QString timeText(double ns)
+{
+    if (ns < 1e3)
+        return QString::number(ns, 'f', 0) + QStringLiteral(" ns");
+    if (ns < 1e6)
+        return QString::number(ns / 1e3, 'f', 1) + QStringLiteral(" us");
+    if (ns < 1e9)
+        return QString::number(ns / 1e6, 'f', 2) + QStringLiteral(" ms");
+    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
+}
+
+QString ratioText(double ratio)
+{
+    return QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QLatin1Char('x');
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct ToolRun {
+    bool started = false;
+    int exitCode = -1;
+    double ns = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Wall time of one run of a tool, from start to exit (startup included: a
+// user pays it too).
+ToolRun runTool(const QString &program, const QStringList &args)
+{
+    ToolRun r;
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForStarted(-1))
+        return r;
+    r.started = true;
+    p.waitForFinished(-1);
+    r.ns = double(timer.nsecsElapsed());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Writes pieces at their offsets and sets the length; what no piece covers
+// stays a hole, so a realistic mdat costs no disk.
+struct Piece {
+    qint64 offset;
+    QByteArray bytes;
+};
+
+bool writeSparse(const QString &path, const QList<Piece> &pieces, qint64 length)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const Piece &p : pieces) {
+        if (!f.seek(p.offset) || f.write(p.bytes) != p.bytes.size())
+            return false;
+    }
+    return f.resize(length);
+}
+
+QByteArray route(int second, int startSecond)
+{
+    // A drive north-east out of a city at 50 N, 14 E, about 60 km/h.
+    const double lat = 50.08 + second * 0.00012;
+    const double lon = 14.42 + second * 0.00018;
+    return fixture::rmcAt(lat, lon, 55.0 + (second % 20), 42.0 + (second % 7),
+                          startSecond + second);
+}
+
+// Real H.264 access units (Annex B, as AVI cameras store them, and
+// length-prefixed for MP4), encoded once per run from a flat grey 1080p
+// picture: a key frame with SPS/PPS, then tiny P frames. The peers decode
+// the first frames to learn the stream parameters; filler bytes would send
+// them down their error paths instead.
+struct H264Clip {
+    QByteArray sps;
+    QByteArray pps;
+    QList<QByteArray> annexB; // one access unit per frame, key frame first
+    QList<QByteArray> lengthPrefixed;
+};
+
+// Start of each start code (00 00 01 or 00 00 00 01) and of the NAL after it.
+QList<QPair<int, int>> nalUnits(const QByteArray &s)
+{
+    QList<QPair<int, int>> out;
+    for (int i = 0; i + 3 <= s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
+            out.append({i > 0 && s[i - 1] == 0 ? i - 1 : i, i + 3});
+            i += 2;
+        }
+    }
+    return out;
+}
+
+bool encodeClip(const QString &folder, H264Clip *clip)
+{
+    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
+    const QString path = QDir(folder).filePath(QStringLiteral("grey.h264"));
+    if (ffmpeg.isEmpty())
+        return false;
+    QProcess p;
+    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=gray:size=1920x1080:rate=30"),
+                     QStringLiteral("-frames:v"), QStringLiteral("30"), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"),
+                     QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-f"),
+                     QStringLiteral("h264"), path});
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitCode() != 0)
+        return false;
+    const QByteArray stream = fixture::readFile(path);
+    const QList<QPair<int, int>> nals = nalUnits(stream);
+    QByteArray unit, prefixed;
+    for (int n = 0; n < nals.size(); ++n) {
+        const int end = n + 1 < nals.size() ? nals[n + 1].first : stream.size();
+        const QByteArray nal = stream.mid(nals[n].second, end - nals[n].second);
+        const QByteArray withCode = stream.mid(nals[n].first, end - nals[n].first);
+        const int type = nal.isEmpty() ? 0 : nal[0] & 0x1F;
+        if (type == 7)
+            clip->sps = nal;
+        else if (type == 8)
+            clip->pps = nal;
+        unit += withCode;
+        prefixed += fixture::be32(quint32(nal.size())) + nal;
+        if (type == 1 || type == 5) { // a slice ends the access unit
+            clip->annexB << unit;
+            clip->lengthPrefixed << prefixed;
+            unit.clear();
+            prefixed.clear();
+        }
+    }
+    return !clip->sps.isEmpty() && !clip->pps.isEmpty() && clip->annexB.size() > 1
+        && clip->annexB.first().startsWith(QByteArray("\0\0\0\1\x67", 5));
+}
+
+// An access unit followed by zero bytes up to size (trailing zeros are
+// legal after a NAL unit), so chunk sizes follow a camera's bit rate.
+QByteArray videoPayload(const H264Clip &clip, int frame, int size)
+{
+    QByteArray p = clip.annexB[frame % clip.annexB.size()];
+    if (p.size() < size)
+        p.append(QByteArray(size - p.size(), 0));
+    return p;
+}
+
+// A 2-channel AVI of AviSeconds seconds, payloads scaled down (the header
+// list, chunk count and order are what a camera writes; the probe reads
+// only headers, so payload bytes add nothing but disk use).
+QByteArray makeAvi(const H264Clip &clip, int index)
+{
+    QRandomGenerator rng(quint32(index) * 7919u + 1u);
+    fixture::AviBuilder b;
+    const int frames = AviSeconds * AviFps;
+    b.main.flags = 0x10;
+    b.main.streams = 4;
+    b.main.totalFrames = quint32(frames);
+    b.main.width = 1920;
+    b.main.height = 1080;
+
+    QByteArray strdText = "DORNAVELT 2CH\r\n";
+    for (int s = 0; s < AviSeconds; ++s)
+        strdText += route(s, 8 * 3600 + index * 60) + "\r\n";
+
+    fixture::AviStream front;
+    front.header.scale = 1;
+    front.header.rate = AviFps;
+    front.header.length = quint32(frames);
+    front.strf = fixture::strfVideo(1920, 1080);
+    front.strd = fixture::strd(strdText);
+    fixture::AviStream rear;
+    rear.header.scale = 1;
+    rear.header.rate = AviFps;
+    rear.header.length = quint32(frames);
+    rear.strf = fixture::strfVideo(1280, 720);
+    fixture::AviStream audio;
+    audio.header.type = "auds";
+    audio.header.handler = QByteArray(4, 0);
+    audio.header.scale = 2;
+    audio.header.rate = 32000;
+    audio.header.sampleSize = 2;
+    audio.header.length = quint32(16000 * AviSeconds);
+    audio.strf = fixture::strfAudio(1, 16000);
+    fixture::AviStream text;
+    text.header.type = "txts";
+    text.header.handler = QByteArray(4, 0);
+    text.header.scale = 1;
+    text.header.rate = 1;
+    text.header.length = AviSeconds;
+    b.streams = {front, rear, audio, text};
+    b.extraTop = fixture::riffChunk("JUNK", QByteArray(1024, 0));
+
+    for (int f = 0; f < frames; ++f) {
+        const bool key = f % AviFps == 0;
+        b.chunks.append({"00dc", videoPayload(clip, f, key ? 0 : rng.bounded(300, 700)),
+                         key ? 0x10u : 0u});
+        b.chunks.append({"01dc", videoPayload(clip, f, key ? 0 : rng.bounded(150, 350)),
+                         key ? 0x10u : 0u});
+        if (f % 10 == 9)
+            b.chunks.append({"02wb", QByteArray(512, 0), 0x10u});
+        if (f % AviFps == AviFps - 1)
+            b.chunks.append({"03tx", route(f / AviFps, 8 * 3600 + index * 60), 0x10u});
+    }
+    return b.build();
+}
+
+QByteArray tkhd(quint32 trackId, quint32 duration, quint32 width, quint32 height)
+{
+    using fixture::be16;
+    using fixture::be32;
+    QByteArray p = be32(0) + be32(0) + be32(trackId) + be32(0) + be32(duration)
+        + QByteArray(8, 0) + be16(0) + be16(0) + be16(0) + be16(0);
+    for (quint32 m : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
+        p += be32(m);
+    p += be32(width << 16) + be32(height << 16);
+    return fixture::fullBox("tkhd", 0, 3, p);
+}
+
+QByteArray mdhd(quint32 timeScale, quint32 duration)
+{
+    using fixture::be16;
+    using fixture::be32;
+    return fixture::fullBox("mdhd", 0, 0, be32(0) + be32(0) + be32(timeScale) + be32(duration)
+                                              + be16(0x55C4) + be16(0));
+}
+
+QByteArray stts(quint32 count, quint32 delta)
+{
+    using fixture::be32;
+    return fixture::fullBox("stts", 0, 0, be32(1) + be32(count) + be32(delta));
+}
+
+QByteArray stscOnePerChunk()
+{
+    using fixture::be32;
+    return fixture::fullBox("stsc", 0, 0, be32(1) + be32(1) + be32(1) + be32(1));
+}
+
+QByteArray mp4Trak(quint32 trackId, const QByteArray &handler, const QByteArray &sampleEntry,
+                   const QByteArray &entryBody, quint32 timeScale, quint32 delta,
+                   const QList<quint32> &sizes, const QList<quint32> &offsets,
+                   quint32 width, quint32 height)
+{
+    using fixture::box;
+    const quint32 samples = quint32(sizes.size());
+    const QByteArray stbl = box("stbl", fixture::stsd(sampleEntry, entryBody)
+                                            + stts(samples, delta) + stscOnePerChunk()
+                                            + fixture::stsz(0, sizes) + fixture::stco(offsets));
+    const QByteArray dinf = box("dinf", fixture::fullBox("dref", 0, 0, fixture::be32(1)
+                                             + fixture::fullBox("url ", 0, 1, QByteArray())));
+    const QByteArray minf = box("minf", dinf + stbl);
+    const QByteArray mdia = box("mdia", mdhd(timeScale, samples * delta)
+                                            + fixture::hdlr(handler) + minf);
+    return box("trak", tkhd(trackId, Mp4Seconds * 1000, width, height) + mdia);
+}
+
+// A one-minute MP4 as a camera writes it: ftyp, mdat, moov at the end.
+// The first RealSeconds of video are real frames; the rest of the video
+// samples keep a camera's sizes but are a hole in a sparse file.
+bool writeMp4(const H264Clip &clip, const QString &path, int index)
+{
+    using fixture::be16;
+    using fixture::be32;
+    QRandomGenerator rng(quint32(index) * 104729u + 3u);
+    const QByteArray ftyp = fixture::box("ftyp", QByteArray("isom") + be32(0x200) + "isomiso2avc1mp41");
+    const qint64 mdatData = ftyp.size() + 8;
+
+    QList<quint32> videoSizes, videoOffsets;
+    const int frames = Mp4Seconds * Mp4Fps;
+    const quint32 average = Mp4VideoBytesPerSecond / Mp4Fps;
+    qint64 at = mdatData;
+    QByteArray realFrames;
+    for (int f = 0; f < frames; ++f) {
+        quint32 size = f % Mp4Fps == 0 ? average * 4
+                                        : average - average / 8 + rng.bounded(average / 8);
+        if (f < RealSeconds * Mp4Fps) {
+            const QByteArray &unit = clip.lengthPrefixed[f % clip.lengthPrefixed.size()];
+            realFrames += unit;
+            size = quint32(unit.size());
+        }
+        videoSizes << size;
+        videoOffsets << quint32(at);
+        at += size;
+    }
+    // The text samples together after the video: the file is sparse, and
+    // this keeps them in one block (the probe never reads them anyway).
+    QByteArray textBytes;
+    QList<quint32> textSizes, textOffsets;
+    for (int s = 0; s < Mp4Seconds; ++s) {
+        const QByteArray sample = fixture::textSample(route(s, 9 * 3600 + index * 60));
+        textSizes << quint32(sample.size());
+        textOffsets << quint32(at + textBytes.size());
+        textBytes += sample;
+    }
+    const qint64 textAt = at;
+    const qint64 mdatEnd = at + textBytes.size();
+
+    // avc1 entry: reserved, data reference, pre-defined, size, resolution,
+    // frame count, compressor name, depth.
+    const QByteArray avc1 = QByteArray(6, 0) + be16(1) + QByteArray(16, 0) + be16(1920)
+        + be16(1080) + be32(0x480000) + be32(0x480000) + be32(0) + be16(1) + QByteArray(32, 0)
+        + be16(0x18) + be16(0xFFFF)
+        + fixture::box("avcC", QByteArray("\x01", 1) + clip.sps.mid(1, 3) + "\xFF\xE1"
+                                   + be16(quint16(clip.sps.size())) + clip.sps + "\x01"
+                                   + be16(quint16(clip.pps.size())) + clip.pps);
+    const QByteArray textEntry = QByteArray(6, 0) + be16(1) + QByteArray(35, 0);
+    const QByteArray moov = fixture::box(
+        "moov", fixture::mvhd(1000, Mp4Seconds * 1000)
+            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, 1920, 1080)
+            + mp4Trak(2, "text", "text", textEntry, 1000, 1000, textSizes, textOffsets, 0, 0)
+            + fixture::box("udta", fixture::emto("REC-VELKOR-2")));
+
+    const QByteArray mdatHeader = be32(quint32(mdatEnd - ftyp.size())) + "mdat";
+    return writeSparse(path,
+                       {{0, ftyp + mdatHeader + realFrames}, {textAt, textBytes}, {mdatEnd, moov}},
+                       mdatEnd + moov.size());
+}
+
+struct Recording {
+    QByteArray path;
+    bool isAvi;
+};
+
+// One pass of our probe over every file; returns the number of files that
+// gave the expected duration.
+int probeAll(const std::vector<Recording> &files)
+{
+    int right = 0;
+    for (const Recording &r : files) {
+        FILE *f = std::fopen(r.path.constData(), "rb");
+        if (!f)
+            continue;
+        const int ms = r.isAvi ? TQAviReader::probeDuration(f, false) : TQMp4Probe::probeDuration(f);
+        std::fclose(f);
+        if (ms == (r.isAvi ? AviSeconds * 1000 : Mp4Seconds * 1000))
+            ++right;
+    }
+    return right;
+}
+
+double cpuSeconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int fileCount = argc > 1 ? std::max(2, QByteArray(argv[1]).toInt()) : 1000;
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        say(QStringLiteral("probe: cannot make a temporary folder"));
+        return 1;
+    }
+    const QString card = dir.filePath(QStringLiteral("DCIM"));
+    QDir().mkpath(card);
+
+    QElapsedTimer setup;
+    setup.start();
+    H264Clip clip;
+    if (!encodeClip(dir.path(), &clip)) {
+        say(QStringLiteral("probe: cannot encode the H.264 frames (needs ffmpeg with libx264)"));
+        return 1;
+    }
+    std::vector<Recording> files;
+    qint64 aviBytes = 0;
+    for (int i = 0; i < fileCount; ++i) {
+        const bool isAvi = i % 2 == 0;
+        const QString name = QStringLiteral("20260512_%1_F.%2")
+                                 .arg(80000 + i, 6, 10, QLatin1Char('0'))
+                                 .arg(isAvi ? QStringLiteral("AVI") : QStringLiteral("MP4"));
+        const QString path = QDir(card).filePath(name);
+        bool ok;
+        if (isAvi) {
+            const QByteArray avi = makeAvi(clip, i);
+            aviBytes = avi.size();
+            ok = fixture::writeFile(path, avi);
+        } else {
+            ok = writeMp4(clip, path, i);
+        }
+        if (!ok) {
+            say(QStringLiteral("probe: cannot write %1").arg(path));
+            return 1;
+        }
+        files.push_back({QFile::encodeName(path), isAvi});
+    }
+    say(QStringLiteral("info: %1 recordings (%2 AVI of %3 s, %4 KB each, 640 movi chunks + idx1; "
+                       "%5 MP4 of %6 s, mdat %7 MB stored sparse) made in %8")
+            .arg(fileCount)
+            .arg((fileCount + 1) / 2)
+            .arg(AviSeconds)
+            .arg(aviBytes / 1024)
+            .arg(fileCount / 2)
+            .arg(Mp4Seconds)
+            .arg(Mp4VideoBytesPerSecond * Mp4Seconds / 1000000)
+            .arg(timeText(double(setup.nsecsElapsed()))));
+
+    // Untimed pass: the files were just written, so the page cache is warm
+    // for every reader; this also checks our results.
+    const int right = probeAll(files);
+    if (right != fileCount) {
+        say(QStringLiteral("probe: ERROR ours gave the expected duration for %1 of %2 files")
+                .arg(right)
+                .arg(fileCount));
+        return 1;
+    }
+    std::vector<double> passes;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    for (int p = 0; p < OurPasses; ++p) {
+        QElapsedTimer t;
+        t.start();
+        probeAll(files);
+        passes.push_back(double(t.nsecsElapsed()) / fileCount);
+    }
+    const double ours = median(passes);
+    const double oursCpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1e9 / (OurPasses * fileCount);
+    say(QStringLiteral("info: ours median of %1 passes over all files, %2/file wall, %3/file cpu; "
+                       "all %4 durations right")
+            .arg(OurPasses)
+            .arg(timeText(ours))
+            .arg(timeText(oursCpu))
+            .arg(fileCount));
+
+    const QString exiftool = fixture::findTool(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty()) {
+        say(QStringLiteral("probe: exiftool not found, skipped"));
+    } else {
+        std::vector<double> runs;
+        int durations = 0;
+        for (int r = 0; r < ExifToolRuns; ++r) {
+            const ToolRun run = runTool(exiftool, {QStringLiteral("-fast"), QStringLiteral("-Duration"),
+                                                   QStringLiteral("-q"), QStringLiteral("-q"), card});
+            if (!run.started || run.exitCode != 0) {
+                say(QStringLiteral("probe: exiftool failed (exit %1): %2")
+                        .arg(run.exitCode)
+                        .arg(QString::fromLocal8Bit(run.err.left(200))));
+                break;
+            }
+            durations = run.out.count("Duration");
+            runs.push_back(run.ns / fileCount);
+        }
+        if (!runs.empty()) {
+            const ToolRun bare = runTool(exiftool, {QStringLiteral("-ver")});
+            const double peer = median(runs);
+            say(QStringLiteral("info: exiftool one process over the folder, median of %1 runs; it "
+                               "reported a Duration for %2 of %3 files; its start-up alone "
+                               "(exiftool -ver) takes %4")
+                    .arg(runs.size())
+                    .arg(durations)
+                    .arg(fileCount)
+                    .arg(timeText(bare.ns)));
+            say(QStringLiteral("probe: ours %1/file, exiftool %2/file, ratio %3 (target >= 20x) %4")
+                    .arg(timeText(ours), timeText(peer), ratioText(peer / ours),
+                         peer / ours >= 20 ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+        }
+    }
+
+    const QString ffprobe = fixture::findTool(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty()) {
+        say(QStringLiteral("probe: ffprobe not found, skipped"));
+    } else {
+        int runs = 0, durations = 0, noisy = 0;
+        double total = 0;
+        // Every tenth file, shifted by one each time so both kinds take turns.
+        for (int k = 0, i = 0; i < fileCount; ++k, i = k * FfprobeEvery + k % 2) {
+            const ToolRun run = runTool(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"),
+                                                  QStringLiteral("-show_entries"),
+                                                  QStringLiteral("format=duration"),
+                                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                                                  QFile::decodeName(files[size_t(i)].path)});
+            if (!run.started)
+                break;
+            ++runs;
+            total += run.ns;
+            if (run.out.trimmed().toDouble() > 0)
+                ++durations;
+            if (!run.err.isEmpty())
+                ++noisy;
+        }
+        if (runs > 0) {
+            const double peer = total / runs;
+            say(QStringLiteral("info: ffprobe one process per file on %1 of the %2 files (every "
+                               "%3th, AVI and MP4 in turn), figure scaled per file; it gave a duration for "
+                               "%4 of them; %5 printed errors")
+                    .arg(runs)
+                    .arg(fileCount)
+                    .arg(FfprobeEvery)
+                    .arg(durations)
+                    .arg(noisy));
+            say(QStringLiteral("probe: ours %1/file, ffprobe %2/file (%3-file subset), ratio %4")
+                    .arg(timeText(ours), timeText(peer))
+                    .arg(runs)
+                    .arg(ratioText(peer / ours)));
+        }
+    }
+    return 0;
+}
