@@ -183,8 +183,8 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             if (durationFound)
                 return;
         } else if (isContainer(type)) {
-            // Children stay inside their parent: overlapping ranges would let
-            // a crafted file revisit the same bytes exponentially often.
+            // Children stay inside their parent: a box claiming more than its
+            // parent holds must not reach into the boxes after the parent.
             const uint64_t childStart = uint64_t(offset) + boxHeaderSize;
             const uint64_t childEnd = std::min<uint64_t>(uint64_t(offset) + boxSize, end);
             if (childEnd > childStart)
