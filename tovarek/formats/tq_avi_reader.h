@@ -8,7 +8,11 @@
 // Walks the RIFF structure of an AVI recording.
 // Probe mode measures the duration and checks the camera model named in the
 // strd text; telemetry mode keeps a copy of the strd chunk (GPS sentences).
-// The walk runs in the constructor; read the public fields afterwards.
+// The walk runs in the constructor, from the stream's current position, on
+// the calling thread; read the public fields afterwards. The stream is not
+// owned. Every read is bounded by the file: a chunk that claims more than
+// exists yields what exists. Files of 2 GiB or more are not walked (the
+// layout's positions are 32-bit), which leaves walkComplete false.
 class TQAviReader
 {
 public:
