@@ -131,7 +131,7 @@ void tst_TQGpsTrack::construct_data()
     QTest::newRow("null file, strd") << int(TQGpsTrack::SourceAviStrd) << true;
     QTest::newRow("null file, mp4") << int(TQGpsTrack::SourceMp4Text) << true;
     QTest::newRow("null file, dat") << int(TQGpsTrack::SourceDatFile) << true;
-    QTest::newRow("unknown source") << 7 << false;
+    QTest::newRow("unknown source") << 3 << false;
 }
 
 void tst_TQGpsTrack::construct()
