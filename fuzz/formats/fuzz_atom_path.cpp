@@ -1,0 +1,42 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "formats/tq_atom_path.h"
+
+namespace {
+// Keeps the reads of the results from being optimised away.
+volatile size_t sink;
+} // namespace
+
+// The reader works on a stream, so each input goes through a temporary file.
+// Every sample buffer is read to its NUL and freed the way callers do.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FILE *file = std::tmpfile();
+    if (!file)
+        return 0;
+    if (std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0) {
+        std::rewind(file);
+        std::vector<unsigned char *> samples;
+        TQAtomPath::readTextSamples(file, &samples);
+        size_t total = 0;
+        for (unsigned char *sample : samples) {
+            total += std::strlen(reinterpret_cast<const char *>(sample));
+            delete[] sample;
+        }
+
+        TQAtomPath::readDuration(file);
+        int length = 0;
+        unsigned char *userData = TQAtomPath::readUserData(file, &length);
+        for (int i = 0; i < length; ++i)
+            total += userData[i];
+        delete[] userData;
+
+        sink = total;
+    }
+    std::fclose(file);
+    return 0;
+}
