@@ -286,6 +286,10 @@ void tst_TQGpsTrack::parseRmc_data()
     QTest::newRow("overflowing latitude")
         << rmc([](fixture::Rmc &f) { f.latitude = "1e999"; f.knots = "-1e999"; })
         << 1994 << 3 << 23 << 12 << 35 << 19 << inf << 11.516666667 << -inf << 1 << 84;
+    // Far beyond int range: the degrees are truncated without an int cast.
+    QTest::newRow("huge latitude")
+        << rmc([](fixture::Rmc &f) { f.latitude = "1e20"; }) << 1994 << 3 << 23 << 12 << 35 << 19
+        << 1e18 << 11.516666667 << 41.4848 << 1 << 84;
     // Fields past 50 characters: the 51st is dropped and the rest becomes the
     // next field, so every later field moves one place on.
     QTest::newRow("60-character time field")
