@@ -316,6 +316,8 @@ unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
     const uint32_t boxSize = path.sizes[0];
     uint64_t payload = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
     payload = payloadStart < total ? std::min<uint64_t>(payload, total - payloadStart) : 0;
+    // The length is reported as an int.
+    payload = std::min<uint64_t>(payload, INT_MAX);
     unsigned char *buffer = new (std::nothrow) unsigned char[size_t(std::max<uint64_t>(payload, 1))]();
     if (!buffer)
         return nullptr;

@@ -165,6 +165,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             const uint32_t total = fileSize(file);
             uint64_t length = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
             length = payloadStart < total ? std::min<uint64_t>(length, total - payloadStart) : 0;
+            length = std::min<uint64_t>(length, INT_MAX); // udatLength is an int
             if (length > 0 && seekTo(file, payloadStart)) {
                 udatCopy = new (std::nothrow) unsigned char[size_t(length)];
                 if (udatCopy)
