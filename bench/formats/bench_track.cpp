@@ -333,7 +333,7 @@ int main(int argc, char **argv)
         {"avi-strd", avi, TQGpsTrack::SourceAviStrd, &onAvi, "exiftool -ee on the AVI"},
         {"mp4-text", mp4, TQGpsTrack::SourceMp4Text, &onMp4, "exiftool -ee on the MP4"},
         {"dat-file", dat, TQGpsTrack::SourceDatFile, &onAvi,
-         "exiftool -ee on the AVI (it cannot read the .DAT)"},
+         "exiftool -ee on the AVI, as it cannot read the .DAT"},
     };
     bool allRight = true;
     for (const Case &c : cases) {

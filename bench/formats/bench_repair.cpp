@@ -1,0 +1,546 @@
+// Index repair of a cut-off two-channel recording, against an ffmpeg remux
+// (the other way to make such a file playable) and a plain read of the file.
+//
+// Input, made once per run: a ~500 MB AVI as a two-channel camera leaves it
+// when the power goes: RIFF <stale size> "AVI " { hdrl (avih flags 0x10010;
+// strl 00 video with a strd chunk, strl 01 video, strl 02 audio, strl 03
+// text), JUNK, movi <stale size> { 00dc 01dc ... 02wb ... 03tx ... } } cut
+// off inside its last chunk, no idx1. Video chunks hold a real H.264 access
+// unit (00 00 00 01 67 key frames with SPS/PPS, 00 00 00 01 41 others)
+// followed by zero filler up to a camera's frame sizes (front 1080p about
+// 12 Mbit/s, rear about 6 Mbit/s); audio 16 kHz mono PCM, one RMC a second.
+//
+// Each timed step starts from the same page-cache state: the file is read
+// once, untimed, right before it (all of it fits in memory), and a fresh
+// copy for the repair is flushed to disk before that read.
+//
+// Usage: bench_repair [megabytes]   (default 500)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "formats/tq_avi_repair.h"
+#include "support/fixture_files.h"
+#include "support/nmea_writer.h"
+#include "support/riff_writer.h"
+
+namespace {
+
+constexpr int Fps = 30;
+constexpr int Runs = 3;
+constexpr double RemuxTarget = 3;
+constexpr double ReadTarget = 1.2;
+constexpr qint64 CopyBlock = 8 * 1024 * 1024;
+constexpr qint64 ReadBlock = 1024 * 1024;
+
+QString timeText(double ns)
+{
+    if (ns < 1e3)
+        return QString::number(ns, 'f', 0) + QStringLiteral(" ns");
+    if (ns < 1e6)
+        return QString::number(ns / 1e3, 'f', 1) + QStringLiteral(" us");
+    if (ns < 1e9)
+        return QString::number(ns / 1e6, 'f', 1) + QStringLiteral(" ms");
+    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
+}
+
+QString ratioText(double ratio)
+{
+    return QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QLatin1Char('x');
+}
+
+QString rateText(qint64 bytes, double ns)
+{
+    return QString::number(double(bytes) / (ns / 1e9) / 1e6, 'f', 0) + QStringLiteral(" MB/s");
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+struct ToolRun {
+    bool started = false;
+    int exitCode = -1;
+    double ns = 0;
+    QByteArray err;
+};
+
+// Wall time of one run of a tool, from start to exit; its output goes to
+// /dev/null so no pipe paces it.
+ToolRun runTool(const QString &program, const QStringList &args)
+{
+    ToolRun r;
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForStarted(-1))
+        return r;
+    r.started = true;
+    p.waitForFinished(-1);
+    r.ns = double(timer.nsecsElapsed());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Reads a whole file with fread into one reused 1 MiB buffer; returns the
+// bytes read. Used untimed to bring a file into the page cache and timed
+// as the plain-read peer.
+qint64 readThrough(const QString &path)
+{
+    FILE *f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f)
+        return -1;
+    std::vector<char> buffer(static_cast<size_t>(ReadBlock));
+    qint64 total = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+        total += qint64(got);
+    std::fclose(f);
+    return total;
+}
+
+// A fresh copy, flushed to disk so write-back does not run during the
+// timed step that follows.
+bool copyFlushed(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    while (!(block = in.read(CopyBlock)).isEmpty()) {
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return out.flush() && ::fdatasync(out.handle()) == 0;
+}
+
+// Real H.264 access units from a flat grey picture, encoded once: a key
+// frame with SPS/PPS first, then P frames. ffmpeg decodes the first frames
+// of each stream before remuxing; filler would only exercise its error
+// paths.
+QList<QByteArray> encodeAccessUnits(const QString &folder)
+{
+    QList<QByteArray> units;
+    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return units;
+    const QString path = QDir(folder).filePath(QStringLiteral("grey.h264"));
+    QProcess p;
+    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=gray:size=1920x1080:rate=30"),
+                     QStringLiteral("-frames:v"), QStringLiteral("30"), QStringLiteral("-c:v"),
+                     QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"),
+                     QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-f"),
+                     QStringLiteral("h264"), path});
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitCode() != 0)
+        return units;
+    const QByteArray s = fixture::readFile(path);
+    // An access unit ends with its slice (NAL type 1 or 5); it starts at the
+    // start code of its first NAL, with the leading zero of a 4-byte code.
+    int unitStart = 0;
+    for (int i = 0; i + 3 < s.size(); ++i) {
+        if (s[i] != 0 || s[i + 1] != 0 || s[i + 2] != 1)
+            continue;
+        const int type = s[i + 3] & 0x1F;
+        if (type == 1 || type == 5) {
+            int next = s.indexOf(QByteArray("\0\0\1", 3), i + 3);
+            if (next < 0)
+                next = s.size();
+            else if (s[next - 1] == 0)
+                --next;
+            units << s.mid(unitStart, next - unitStart);
+            unitStart = next;
+            i = next - 1;
+        } else {
+            i += 2;
+        }
+    }
+    if (units.size() < 2 || !units.first().startsWith(QByteArray("\0\0\0\1\x67", 5)))
+        units.clear();
+    return units;
+}
+
+struct CutFile {
+    qint64 size = 0;
+    int chunks = 0;       // whole chunks and the one cut off
+    int seconds = 0;
+    int moviDataStart = 0; // just after the movi list type
+};
+
+// Writes the cut-off recording; stops inside the chunk that crosses
+// targetSize.
+bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 targetSize,
+                  CutFile *cut)
+{
+    QRandomGenerator rng(20260512);
+    fixture::AviMainHeader main;
+    main.flags = 0x10010;
+    main.streams = 4;
+    main.totalFrames = 0; // patched by the camera only when the file is closed
+    main.width = 1920;
+    main.height = 1080;
+
+    QByteArray strdText = "DORNAVELT 2CH\r\n";
+    for (int s = 0; s < 3; ++s)
+        strdText += fixture::rmcAt(50.08, 14.42, 50, 40, 8 * 3600 + 15 * 60 + s) + "\r\n";
+    // Even, like every chunk here: the repair's header walk adds no pad
+    // byte, ffmpeg's does.
+    if (strdText.size() % 2)
+        strdText.append('\0');
+    fixture::AviStream front;
+    front.header.scale = 1;
+    front.header.rate = Fps;
+    front.strf = fixture::strfVideo(1920, 1080);
+    front.strd = fixture::strd(strdText);
+    fixture::AviStream rear;
+    rear.header.scale = 1;
+    rear.header.rate = Fps;
+    rear.strf = fixture::strfVideo(1920, 1080);
+    fixture::AviStream audio;
+    audio.header.type = "auds";
+    audio.header.handler = QByteArray(4, 0);
+    audio.header.scale = 1;
+    audio.header.rate = 16000;
+    audio.header.sampleSize = 2;
+    audio.strf = fixture::strfAudio(1, 16000);
+    fixture::AviStream text;
+    text.header.type = "txts";
+    text.header.handler = QByteArray(4, 0);
+    text.header.scale = 1;
+    text.header.rate = 1;
+
+    QByteArray hdrl = fixture::avih(main);
+    for (const fixture::AviStream &s : {front, rear, audio, text})
+        hdrl += fixture::strl(s);
+    QByteArray head = fixture::riffList("hdrl", hdrl);
+    // JUNK so the movie data starts on a 2 KiB boundary, as cameras align it.
+    const int junkAt = 12 + head.size();
+    const int junkPayload = (2048 - (junkAt + 8 + 12) % 2048) % 2048;
+    head += fixture::riffChunk("JUNK", QByteArray(junkPayload, 0));
+    // Sizes as written when recording started and never updated.
+    const QByteArray moviHeader = QByteArray("LIST") + fixture::le32(4) + "movi";
+    const QByteArray riffHeader = QByteArray("RIFF")
+        + fixture::le32(quint32(4 + head.size() + moviHeader.size())) + "AVI ";
+
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray pending = riffHeader + head + moviHeader;
+    cut->moviDataStart = pending.size();
+    qint64 written = 0;
+    auto addChunk = [&](const char *id, const QByteArray &payload) {
+        QByteArray chunk = fixture::riffChunk(id, payload, true);
+        ++cut->chunks;
+        if (written + pending.size() + chunk.size() >= targetSize) {
+            chunk.truncate(int(targetSize - written - pending.size()));
+            pending += chunk;
+            return false;
+        }
+        pending += chunk;
+        if (pending.size() >= CopyBlock) {
+            if (out.write(pending) != pending.size())
+                return false;
+            written += pending.size();
+            pending.clear();
+        }
+        return true;
+    };
+    auto video = [&](int frame, int size) {
+        QByteArray p = units[frame % units.size()];
+        if (p.size() < size)
+            p.append(QByteArray(size - p.size(), 0));
+        return p;
+    };
+    // Every size even: these cameras write no pad bytes (the repair's scan
+    // steps by 8 + size), and with even sizes a RIFF reader that pads
+    // agrees with them.
+    bool more = true;
+    for (int f = 0; more; ++f) {
+        const bool key = f % Fps == 0;
+        more = addChunk("00dc", video(f, key ? 150000 : 2 * rng.bounded(20000, 25000)))
+            && addChunk("01dc", video(f, key ? 75000 : 2 * rng.bounded(9000, 12500)));
+        if (more && f % 10 == 9)
+            more = addChunk("02wb", QByteArray(16000 * 2 / 3, 0));
+        if (more && f % Fps == Fps - 1) {
+            cut->seconds = f / Fps + 1;
+            QByteArray sentence = fixture::rmcAt(50.08 + f * 4e-6, 14.42 + f * 6e-6, 50, 40,
+                                                 8 * 3600 + 15 * 60 + f / Fps) + "\r\n";
+            if (sentence.size() % 2)
+                sentence.append('\0');
+            more = addChunk("03tx", sentence);
+        }
+    }
+    if (out.write(pending) != pending.size() || !out.flush())
+        return false;
+    cut->size = out.size();
+    return true;
+}
+
+struct Repaired {
+    QString path;
+    int entries = -1;
+    qint64 moviBytes = 0;
+    QString problem;
+};
+
+// Reads back what the repair wrote: the movi size and the idx1 behind it.
+Repaired inspect(const QString &original, const QString &repairedPath, int moviDataStart)
+{
+    Repaired r;
+    r.path = QString(repairedPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (r.path.isEmpty() || !QFileInfo::exists(r.path)) {
+        r.problem = QStringLiteral("no repaired file (repairedPath \"%1\")").arg(repairedPath);
+        r.path = original;
+        return r;
+    }
+    QFile f(r.path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(moviDataStart - 8)) {
+        r.problem = QStringLiteral("cannot read the repaired file");
+        return r;
+    }
+    const QByteArray size = f.read(4);
+    const quint32 moviSize = quint32(quint8(size[0])) | quint32(quint8(size[1])) << 8
+        | quint32(quint8(size[2])) << 16 | quint32(quint8(size[3])) << 24;
+    r.moviBytes = moviSize;
+    const qint64 idx1 = qint64(moviDataStart) - 4 + moviSize;
+    if (!f.seek(idx1)) {
+        r.problem = QStringLiteral("movi size points past the file");
+        return r;
+    }
+    const QByteArray head = f.read(8);
+    if (head.size() != 8 || !head.startsWith("idx1")) {
+        r.problem = QStringLiteral("no idx1 where the movi list ends");
+        return r;
+    }
+    const quint32 bytes = quint32(quint8(head[4])) | quint32(quint8(head[5])) << 8
+        | quint32(quint8(head[6])) << 16 | quint32(quint8(head[7])) << 24;
+    r.entries = int(bytes / 16);
+    return r;
+}
+
+struct Usage {
+    double userS = 0;
+    double systemS = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+};
+
+Usage usageNow()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    Usage r;
+    r.userS = double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+    r.systemS = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
+    r.minorFaults = u.ru_minflt;
+    r.majorFaults = u.ru_majflt;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? std::max(20, QByteArray(argv[1]).toInt()) : 500;
+    const qint64 targetSize = megabytes * 1000 * 1000;
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        say(QStringLiteral("repair: cannot make a temporary folder"));
+        return 1;
+    }
+    const QList<QByteArray> units = encodeAccessUnits(dir.path());
+    if (units.isEmpty()) {
+        say(QStringLiteral("repair: cannot encode the H.264 frames (needs ffmpeg with libx264)"));
+        return 1;
+    }
+    const QString master = dir.filePath(QStringLiteral("master.avi"));
+    CutFile cut;
+    QElapsedTimer setup;
+    setup.start();
+    if (!writeCutFile(master, units, targetSize, &cut)) {
+        say(QStringLiteral("repair: cannot write the cut-off recording"));
+        return 1;
+    }
+    say(QStringLiteral("info: cut-off 2-channel AVI, %1 MB, %2 s, %3 chunks (00dc 01dc 02wb 03tx), "
+                       "no idx1, stale RIFF and movi sizes; made in %4; at most three files of this "
+                       "size exist at a time, all deleted at exit")
+            .arg(cut.size / 1000000)
+            .arg(cut.seconds)
+            .arg(cut.chunks)
+            .arg(timeText(double(setup.nsecsElapsed()))));
+    say(QStringLiteral("info: page cache: before every timed step the file it reads is read "
+                       "once untimed (warm cache for ours and every peer); repair copies are "
+                       "flushed with fdatasync before that"));
+
+    // Ours and the plain read, on the same fresh copy each run.
+    std::vector<double> ours, plain;
+    Usage oursUsage;
+    Repaired lastRepair;
+    const QString work = dir.filePath(QStringLiteral("card"));
+    QDir().mkpath(work);
+    for (int run = 0; run < Runs; ++run) {
+        const QString copy = QDir(work).filePath(QStringLiteral("20260512_081500_F_EXIT.AVI"));
+        if (!copyFlushed(master, copy) || readThrough(copy) != cut.size) {
+            say(QStringLiteral("repair: cannot copy the recording"));
+            return 1;
+        }
+        QElapsedTimer t;
+        t.start();
+        const qint64 read = readThrough(copy);
+        plain.push_back(double(t.nsecsElapsed()));
+        if (read != cut.size) {
+            say(QStringLiteral("repair: the plain read came up short"));
+            return 1;
+        }
+
+        readThrough(copy);
+        QString path = copy;
+        QString repairedPath;
+        const Usage before = usageNow();
+        t.start();
+        const bool ok = TQAVIRepair::repairIndex(path, repairedPath);
+        ours.push_back(double(t.nsecsElapsed()));
+        const Usage after = usageNow();
+        oursUsage.userS += (after.userS - before.userS) / Runs;
+        oursUsage.systemS += (after.systemS - before.systemS) / Runs;
+        oursUsage.minorFaults += (after.minorFaults - before.minorFaults) / Runs;
+        oursUsage.majorFaults += (after.majorFaults - before.majorFaults) / Runs;
+
+        lastRepair = inspect(copy, repairedPath, cut.moviDataStart);
+        if (!ok || !lastRepair.problem.isEmpty()) {
+            say(QStringLiteral("repair: ERROR ours returned %1: %2")
+                    .arg(ok ? QStringLiteral("true") : QStringLiteral("false"), lastRepair.problem));
+            return 1;
+        }
+        if (run + 1 < Runs)
+            QFile::remove(lastRepair.path);
+    }
+    const double oursNs = median(ours);
+    const double plainNs = median(plain);
+    QStringList each;
+    for (double ns : ours)
+        each << timeText(ns);
+    say(QStringLiteral("info: ours median of %1 runs (%8), %2 (%3); cpu %4 user + %5 system, %6 "
+                       "minor page faults, %7 major, per run")
+            .arg(Runs)
+            .arg(timeText(oursNs), rateText(cut.size, oursNs),
+                 timeText(oursUsage.userS * 1e9), timeText(oursUsage.systemS * 1e9))
+            .arg(oursUsage.minorFaults)
+            .arg(oursUsage.majorFaults)
+            .arg(each.join(QStringLiteral(", "))));
+    say(QStringLiteral("info: repaired index: %1 entries of the %2 chunks; the rebuilt movi list "
+                       "covers %3 MB of the %4 MB")
+            .arg(lastRepair.entries)
+            .arg(cut.chunks)
+            .arg(lastRepair.moviBytes / 1000000)
+            .arg(cut.size / 1000000));
+
+    say(QStringLiteral("repair: ours %1, plain read (fread loop, 1 MiB buffer, same file) %2, "
+                       "ours/read %3 (target <= %4x) %5")
+            .arg(timeText(oursNs), timeText(plainNs), ratioText(oursNs / plainNs))
+            .arg(ReadTarget)
+            .arg(oursNs / plainNs <= ReadTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+
+    const QString cat = fixture::findTool(QStringLiteral("cat"));
+    if (!cat.isEmpty()) {
+        std::vector<double> runs;
+        for (int run = 0; run < Runs; ++run) {
+            readThrough(master);
+            runs.push_back(runTool(cat, {master}).ns);
+        }
+        say(QStringLiteral("info: cat file > /dev/null, median of %1 runs: %2 (%3); ours/cat %4")
+                .arg(Runs)
+                .arg(timeText(median(runs)), rateText(cut.size, median(runs)),
+                     ratioText(oursNs / median(runs))));
+    }
+
+    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        say(QStringLiteral("repair: ffmpeg not found, remux skipped"));
+        return 0;
+    }
+    // The repaired copy is only needed when ffmpeg cannot read the cut file.
+    const QString remuxed = dir.filePath(QStringLiteral("remux.avi"));
+    QString input = master;
+    QString inputName = QStringLiteral("the cut file");
+    std::vector<double> runs;
+    for (int run = 0; run < Runs; ++run) {
+        readThrough(input);
+        const ToolRun r = runTool(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"),
+                                           QStringLiteral("-y"), QStringLiteral("-i"), input,
+                                           QStringLiteral("-map"), QStringLiteral("0"),
+                                           QStringLiteral("-ignore_unknown"),
+                                           QStringLiteral("-c"), QStringLiteral("copy"),
+                                           QStringLiteral("-f"), QStringLiteral("avi"), remuxed});
+        const qint64 outSize = QFileInfo(remuxed).size();
+        QFile::remove(remuxed);
+        const bool processed = r.started && r.exitCode == 0 && outSize > cut.size * 9 / 10;
+        if (run == 0) {
+            say(QStringLiteral("info: ffmpeg remux of %1: exit %2, wrote %3 MB of %4 MB%5")
+                    .arg(inputName)
+                    .arg(r.exitCode)
+                    .arg(outSize / 1000000)
+                    .arg(cut.size / 1000000)
+                    .arg(r.err.isEmpty() ? QString()
+                                         : QStringLiteral(", said: ")
+                             + QString::fromLocal8Bit(r.err.simplified().left(160))));
+        }
+        if (!processed) {
+            if (input == master) {
+                say(QStringLiteral("info: ffmpeg did not process the cut file; remuxing the "
+                                   "repaired file instead"));
+                input = lastRepair.path;
+                inputName = QStringLiteral("the repaired file");
+                run = -1;
+                continue;
+            }
+            say(QStringLiteral("repair: ffmpeg could not remux the repaired file either"));
+            return 0;
+        }
+        runs.push_back(r.ns);
+    }
+    QFile::remove(lastRepair.path);
+    const double remuxNs = median(runs);
+    say(QStringLiteral("info: ffmpeg -map 0 -ignore_unknown -c copy remux of %1 (ffmpeg has no "
+                       "codec for the txts stream and drops it; without -ignore_unknown it "
+                       "refuses the file), median of %2 runs, %3 (%4)")
+            .arg(inputName)
+            .arg(Runs)
+            .arg(timeText(remuxNs), rateText(cut.size, remuxNs)));
+    say(QStringLiteral("repair: ours %1, ffmpeg remux %2, ratio %3 (target >= %4x) %5")
+            .arg(timeText(oursNs), timeText(remuxNs), ratioText(remuxNs / oursNs))
+            .arg(RemuxTarget)
+            .arg(remuxNs / oursNs >= RemuxTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+    return 0;
+}
