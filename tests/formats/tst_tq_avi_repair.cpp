@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -217,6 +218,8 @@ private slots:
     void renamesToRecoveredName_data();
     void renamesToRecoveredName();
     void neverRenamesOntoAnExistingFile();
+    void renameFile_data();
+    void renameFile();
     void recoveredPath_data();
     void recoveredPath();
     void copyHeader_data();
@@ -284,17 +287,12 @@ void tst_TQAVIRepair::rebuildsIndexAndHeader()
 
     const QByteArray result = fixture::readFile(repaired);
     const QByteArray want = expected.build();
-    if (result != want) {
-        for (int i = 0; i < qMin(result.size(), want.size()); ++i) {
-            if (result.at(i) != want.at(i))
-                qWarning("first difference at byte %d: %08x expected %08x", i, u32At(result, i & ~3),
-                         u32At(want, i & ~3));
-            if (result.at(i) != want.at(i))
-                break;
-        }
-    }
+    int differsAt = 0;
+    while (differsAt < qMin(result.size(), want.size()) && result.at(differsAt) == want.at(differsAt))
+        ++differsAt;
     QCOMPARE(result.size(), want.size());
-    QVERIFY2(result == want, "repaired file differs from the properly closed recording");
+    QVERIFY2(result == want, qPrintable(QStringLiteral("repaired file differs from the properly closed "
+                                                       "recording from byte %1").arg(differsAt)));
 }
 
 void tst_TQAVIRepair::keyFrames_data()
@@ -747,6 +745,54 @@ void tst_TQAVIRepair::neverRenamesOntoAnExistingFile()
     // The repair itself happened, under the old name.
     const QByteArray result = fixture::readFile(path);
     QCOMPARE(qint64(u32At(result, 4)) + 8, qint64(result.size()));
+}
+
+void tst_TQAVIRepair::renameFile_data()
+{
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<bool>("destinationExists");
+    QTest::addColumn<int>("error");   // 0: moved
+
+    QTest::newRow("moved") << true << false << 0;
+    QTest::newRow("destination exists: kept, logged") << true << true << int(EEXIST);
+    QTest::newRow("source missing: logged") << false << false << int(ENOENT);
+}
+
+// The recording item moves a companion with this directly and does not look
+// at the result: always true, a failure only logged.
+void tst_TQAVIRepair::renameFile()
+{
+    QFETCH(bool, sourceExists);
+    QFETCH(bool, destinationExists);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the files");
+    QString from = dir.path() + QStringLiteral("/EVENT/0312_1530_E_EXIT.AVI");
+    QString to = dir.path() + QStringLiteral("/EVENT/0312_1530_E_RCVR.AVI");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("EVENT")));
+    if (sourceExists)
+        QVERIFY(fixture::writeFile(from, "companion"));
+    if (destinationExists)
+        QVERIFY(fixture::writeFile(to, "kept"));
+
+    if (error) {
+        QTest::ignoreMessage(QtInfoMsg, QByteArray("GetLastError(): " + QByteArray::number(error)).constData());
+        QTest::ignoreMessage(QtInfoMsg, ("filePath: " + QDir::toNativeSeparators(from)).toUtf8().constData());
+        QTest::ignoreMessage(QtInfoMsg, ("destPath: " + QDir::toNativeSeparators(to)).toUtf8().constData());
+    }
+    const QString expectedFrom = QDir::toNativeSeparators(from);
+    const QString expectedTo = QDir::toNativeSeparators(to);
+    QVERIFY(TQAVIRepair::renameFile(from, to));
+    QCOMPARE(from, expectedFrom);   // changed in place to the native form
+    QCOMPARE(to, expectedTo);
+    if (error == 0) {
+        QCOMPARE(fixture::readFile(to), QByteArray("companion"));
+        QVERIFY(!QFileInfo::exists(from));
+    } else if (destinationExists) {
+        QCOMPARE(fixture::readFile(to), QByteArray("kept"));
+        QCOMPARE(fixture::readFile(from), QByteArray("companion"));
+    }
 }
 
 void tst_TQAVIRepair::recoveredPath_data()
