@@ -387,12 +387,16 @@ struct Recording {
     bool isAvi;
 };
 
-// One pass of our probe over every file; returns the number of files that
-// gave the expected duration.
-int probeAll(const std::vector<Recording> &files)
+enum Kinds { AllKinds, AviOnly, Mp4Only };
+
+// One pass of our probe over the files of the given kinds; returns the
+// number of files that gave the expected duration.
+int probeAll(const std::vector<Recording> &files, Kinds kinds = AllKinds)
 {
     int right = 0;
     for (const Recording &r : files) {
+        if ((kinds == AviOnly && !r.isAvi) || (kinds == Mp4Only && r.isAvi))
+            continue;
         FILE *f = std::fopen(r.path.constData(), "rb");
         if (!f)
             continue;
@@ -486,6 +490,18 @@ int main(int argc, char **argv)
     }
     const double ours = median(passes);
     const double oursCpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1e9 / (OurPasses * fileCount);
+    std::vector<double> aviPasses, mp4Passes;
+    for (int p = 0; p < OurPasses; ++p) {
+        QElapsedTimer t;
+        t.start();
+        probeAll(files, AviOnly);
+        aviPasses.push_back(double(t.nsecsElapsed()) / ((fileCount + 1) / 2));
+        t.start();
+        probeAll(files, Mp4Only);
+        mp4Passes.push_back(double(t.nsecsElapsed()) / (fileCount / 2));
+    }
+    say(QStringLiteral("info: ours by kind: AVI %1/file, MP4 %2/file")
+            .arg(timeText(median(aviPasses)), timeText(median(mp4Passes))));
     say(QStringLiteral("info: ours median of %1 passes over all files, %2/file wall, %3/file cpu; "
                        "all %4 durations right")
             .arg(OurPasses)
