@@ -572,6 +572,16 @@ void tst_TQAVIRepair::refusedFilesStayIdentical_data()
             c.id = "02wb";
     }
     QTest::newRow("audio header too short to patch") << cutOff(bareAudio) << false;
+
+    // The second channel's stream header is cut to 20 bytes and movi follows
+    // at once: its length field would lie past the header.
+    Camera twoVideos = camera;
+    twoVideos.audioChunkSize = 0;
+    twoVideos.text = false;
+    fixture::AviBuilder shortStrh = twoVideos.builder();
+    shortStrh.streams.removeLast();
+    shortStrh.extraHdrl = fixture::riffList("strl", fixture::riffChunk("strh", "vidsH264" + QByteArray(12, 0)));
+    QTest::newRow("video header too short to patch") << cutOff(shortStrh) << false;
 }
 
 void tst_TQAVIRepair::refusedFilesStayIdentical()
