@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// Moves a file, failing when the destination exists (never overwrites).
-// On failure *error holds the system error code.
+// Moves a file, failing when the destination exists (never overwrites), like
+// MoveFileW. Paths are used as given: on Linux a backslash is part of a name.
+// On failure *error holds the system error code (errno).
 bool moveFileNoReplace(const QString &from, const QString &to, int *error);
 
 } // namespace platform
