@@ -4,8 +4,8 @@
 #include "formats/tq_gps_fix.h"
 
 // Small text readers for GPS telemetry. readNumber is what the RMC decoder
-// uses for every numeric field; the line parsers below it read the plain
-// text lines some cameras write instead of NMEA:
+// uses for every numeric field; the line parsers below it read plain text
+// telemetry lines (nothing in the viewer calls them yet):
 //
 //   2026-05-12                     date line      -> year, month, day
 //   14:03:27                       time line      -> hour, minute, second
