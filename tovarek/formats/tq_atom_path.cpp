@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "formats/tq_byte_io.h"
+
 // The text track's sample table, as the cameras write it:
 //
 //   stsd  size, 'stsd', version/flags, entry count 1,
@@ -23,13 +25,12 @@
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
-        | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
-}
+using tqbytes::boxCode;
+using tqbytes::fileSize32;
+using tqbytes::readBe32;
+using tqbytes::seekTo;
 
-constexpr uint32_t typeStsd = fourCC("stsd");
+constexpr uint32_t typeStsd = boxCode("stsd");
 
 constexpr unsigned boxHeaderSize = 8;
 // "stsd": header, version/flags, entry count, first entry's size.
@@ -47,29 +48,6 @@ constexpr unsigned textLengthBytes = 2;
 constexpr unsigned sampleZeroTail = 3;
 
 // Stream positions are 32-bit; a move the stream cannot make is a failed read.
-bool seekTo(FILE *file, uint64_t position)
-{
-    return position <= uint64_t(LONG_MAX) && std::fseek(file, long(position), SEEK_SET) == 0;
-}
-
-bool readBe32(FILE *file, uint32_t *value)
-{
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, file) != 4)
-        return false;
-    *value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-    return true;
-}
-
-uint32_t fileSize(FILE *file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
-    const long size = std::ftell(file);
-    if (size <= 0)
-        return 0;
-    return uint64_t(size) > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-}
 
 uint32_t codeOf(const char *type)
 {
@@ -107,7 +85,7 @@ std::vector<uint32_t> readTable(FILE *file, uint64_t position, uint32_t entries)
 
 bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
 {
-    const uint32_t total = fileSize(file);
+    const uint32_t total = fileSize32(file);
 
     TQAtomPath path(file);
     path.setPath("moov", "trak", "mdia", "minf", "stbl", "stsd", nullptr);
@@ -256,7 +234,7 @@ void TQAtomPath::find(unsigned start, unsigned size, int level)
 void TQAtomPath::findInFile()
 {
     if (file)
-        find(0, fileSize(file), 0);
+        find(0, fileSize32(file), 0);
 }
 
 bool TQAtomPath::matchesFormat(uint32_t type, unsigned boxStart, unsigned boxSize)
@@ -311,7 +289,7 @@ unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
     path.findInFile();
     if (!path.found)
         return nullptr;
-    const uint32_t total = fileSize(file);
+    const uint32_t total = fileSize32(file);
     const uint64_t payloadStart = uint64_t(path.offsets[0]) + boxHeaderSize;
     const uint32_t boxSize = path.sizes[0];
     uint64_t payload = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "formats/tq_byte_io.h"
+
 // An AVI recording as the cameras write it (sizes little-endian, 32-bit):
 //
 //   RIFF <size> "AVI "
@@ -24,26 +26,23 @@
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8
-        | uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
-}
+using tqbytes::containsNoCase;
+using tqbytes::riffCode;
 
-constexpr uint32_t kRiff = fourCC("RIFF");
-constexpr uint32_t kAvi = fourCC("AVI ");
-constexpr uint32_t kJunk = fourCC("JUNK");
-constexpr uint32_t kPad = fourCC("PAD ");
-constexpr uint32_t kInfo = fourCC("INFO");
-constexpr uint32_t kHdrl = fourCC("hdrl");
-constexpr uint32_t kMovi = fourCC("movi");
-constexpr uint32_t kIdx1 = fourCC("idx1");
-constexpr uint32_t kStrh = fourCC("STRH");
-constexpr uint32_t kStrf = fourCC("STRF");
-constexpr uint32_t kStrd = fourCC("STRD");
-constexpr uint32_t kVids = fourCC("vids");
-constexpr uint32_t kAuds = fourCC("auds");
-constexpr uint32_t kTxts = fourCC("txts");
+constexpr uint32_t kRiff = riffCode("RIFF");
+constexpr uint32_t kAvi = riffCode("AVI ");
+constexpr uint32_t kJunk = riffCode("JUNK");
+constexpr uint32_t kPad = riffCode("PAD ");
+constexpr uint32_t kInfo = riffCode("INFO");
+constexpr uint32_t kHdrl = riffCode("hdrl");
+constexpr uint32_t kMovi = riffCode("movi");
+constexpr uint32_t kIdx1 = riffCode("idx1");
+constexpr uint32_t kStrh = riffCode("STRH");
+constexpr uint32_t kStrf = riffCode("STRF");
+constexpr uint32_t kStrd = riffCode("STRD");
+constexpr uint32_t kVids = riffCode("vids");
+constexpr uint32_t kAuds = riffCode("auds");
+constexpr uint32_t kTxts = riffCode("txts");
 
 // Positions are 32-bit signed in the stored layout; larger files are not
 // walked at all rather than walked with wrapped positions.
@@ -60,27 +59,13 @@ char upper(char c)
 
 uint32_t codeOf(const char code[5])
 {
-    return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8
-        | uint32_t(uint8_t(code[2])) << 16 | uint32_t(uint8_t(code[3])) << 24;
+    return tqbytes::le32At(reinterpret_cast<const unsigned char *>(code));
 }
 
 uint32_t upperCodeOf(const char code[5])
 {
     const char up[5] = {upper(code[0]), upper(code[1]), upper(code[2]), upper(code[3]), 0};
     return codeOf(up);
-}
-
-bool containsNoCase(const char *text, size_t length, const char *word)
-{
-    const size_t wordLength = std::strlen(word);
-    for (size_t i = 0; i + wordLength <= length; ++i) {
-        size_t j = 0;
-        while (j < wordLength && upper(text[i + j]) == word[j])
-            ++j;
-        if (j == wordLength)
-            return true;
-    }
-    return false;
 }
 
 // scale * 1000 wraps in 32 bits as it did in the cameras' own players; the

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include "formats/tq_byte_io.h"
 #include "platform/tq_file_ops.h"
 #include "platform/tq_win_file.h"
 
@@ -35,24 +36,22 @@
 
 namespace {
 
-constexpr uint32_t fourcc(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8
-        | uint32_t(uint8_t(c[2])) << 16 | uint32_t(uint8_t(c[3])) << 24;
-}
+using tqbytes::le32At;
+using tqbytes::putLe32;
+using tqbytes::riffCode;
 
-constexpr uint32_t kRiff = fourcc("RIFF");
-constexpr uint32_t kList = fourcc("LIST");
-constexpr uint32_t kMovi = fourcc("movi");
-constexpr uint32_t kHdrl = fourcc("hdrl");
-constexpr uint32_t kStrl = fourcc("strl");
-constexpr uint32_t kStrh = fourcc("strh");
-constexpr uint32_t kStrd = fourcc("strd");
-constexpr uint32_t kAvih = fourcc("avih");
-constexpr uint32_t kVids = fourcc("vids");
-constexpr uint32_t kAuds = fourcc("auds");
-constexpr uint32_t kTxts = fourcc("txts");
-constexpr uint32_t kIdx1 = fourcc("idx1");
+constexpr uint32_t kRiff = riffCode("RIFF");
+constexpr uint32_t kList = riffCode("LIST");
+constexpr uint32_t kMovi = riffCode("movi");
+constexpr uint32_t kHdrl = riffCode("hdrl");
+constexpr uint32_t kStrl = riffCode("strl");
+constexpr uint32_t kStrh = riffCode("strh");
+constexpr uint32_t kStrd = riffCode("strd");
+constexpr uint32_t kAvih = riffCode("avih");
+constexpr uint32_t kVids = riffCode("vids");
+constexpr uint32_t kAuds = riffCode("auds");
+constexpr uint32_t kTxts = riffCode("txts");
+constexpr uint32_t kIdx1 = riffCode("idx1");
 
 constexpr int kMaxStreams = 4;
 // The scan stops once more than 8,000 entries are collected.
@@ -73,19 +72,6 @@ constexpr uint64_t kIndexRoom = 8 + kEntrySize * kMaxEntries;
 // would put the index (and the end of the file) gigabytes away on the card.
 constexpr uint64_t kMaxCutOffOverrun = 16u * 1024 * 1024;
 
-uint32_t le32(const unsigned char *p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void putLe32(unsigned char *p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 // Exactly n bytes at offset, or false.
 bool readAt(TQWinFile &file, uint64_t offset, void *buffer, uint32_t n)
 {
@@ -99,7 +85,7 @@ bool readU32At(TQWinFile &file, uint64_t offset, uint32_t *value)
     unsigned char b[4];
     if (!readAt(file, offset, b, 4))
         return false;
-    *value = le32(b);
+    *value = le32At(b);
     return true;
 }
 
@@ -146,8 +132,8 @@ bool walkHeader(TQWinFile &file, HeaderInfo *info)
         unsigned char head[8];
         if (!readAt(file, pos, head, 8))
             return false;
-        const uint32_t id = le32(head);
-        const uint32_t size = le32(head + 4);
+        const uint32_t id = le32At(head);
+        const uint32_t size = le32At(head + 4);
         uint64_t next = pos + 8 + size;
 
         if (id == kList) {
@@ -237,7 +223,7 @@ void scanMovie(const HeaderInfo &info, const unsigned char *data, uint32_t dataS
         const int number = chunk[1] - '0';
         if (number < 0 || number >= info.streamCount)
             break;
-        const uint32_t size = le32(chunk + 4);
+        const uint32_t size = le32At(chunk + 4);
 
         // A chunk is indexed only when it ends (and its index fits after it)
         // inside the 32-bit file range, so no offset or size computed below
@@ -270,7 +256,7 @@ void scanMovie(const HeaderInfo &info, const unsigned char *data, uint32_t dataS
             break;
         }
 
-        result->entries.push_back({le32(chunk), flags, uint32_t(origin + off), size});
+        result->entries.push_back({le32At(chunk), flags, uint32_t(origin + off), size});
         ++result->counts[number];
         off += 8 + uint64_t(size);
     }
@@ -351,7 +337,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
             inHeader = false;
             return 0;
         }
-        return le32(header.get() + at);
+        return le32At(header.get() + at);
     };
 
     const uint32_t video1Count = scan.counts[info.video1];

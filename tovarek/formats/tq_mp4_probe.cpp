@@ -1,11 +1,12 @@
 #include "formats/tq_mp4_probe.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+#include "formats/tq_byte_io.h"
 
 // Every box starts with a 32-bit big-endian size that counts the 8-byte
 // header, then its type. The two boxes the probe reads:
@@ -22,21 +23,21 @@
 
 namespace {
 
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
-        | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
-}
+using tqbytes::be32At;
+using tqbytes::boxCode;
+using tqbytes::fileSize32;
+using tqbytes::readBe32;
+using tqbytes::seekTo;
 
-constexpr uint32_t typeMvhd = fourCC("mvhd");
-constexpr uint32_t typeUdat = fourCC("udat");
-constexpr uint32_t typeEmto = fourCC("EMTO");
+constexpr uint32_t typeMvhd = boxCode("mvhd");
+constexpr uint32_t typeUdat = boxCode("udat");
+constexpr uint32_t typeEmto = boxCode("EMTO");
 
 // Boxes whose payload is a sequence of boxes.
 constexpr uint32_t containerTypes[] = {
-    fourCC("moov"), fourCC("trak"), fourCC("udta"), fourCC("tref"), fourCC("imap"),
-    fourCC("mdia"), fourCC("minf"), fourCC("stbl"), fourCC("edts"), fourCC("mdra"),
-    fourCC("rmra"), fourCC("imag"), fourCC("vnrp"), fourCC("dinf"),
+    boxCode("moov"), boxCode("trak"), boxCode("udta"), boxCode("tref"), boxCode("imap"),
+    boxCode("mdia"), boxCode("minf"), boxCode("stbl"), boxCode("edts"), boxCode("mdra"),
+    boxCode("rmra"), boxCode("imag"), boxCode("vnrp"), boxCode("dinf"),
 };
 
 const char *const modelWords[] = {"VELKOR", "TRUSKO", "PLIM", "LUDREV"};
@@ -57,45 +58,13 @@ bool isContainer(uint32_t type)
     return false;
 }
 
-bool seekTo(FILE *file, uint64_t position)
-{
-    return position <= uint64_t(LONG_MAX) && std::fseek(file, long(position), SEEK_SET) == 0;
-}
-
-bool readBe32(FILE *file, uint32_t *value)
-{
-    unsigned char b[4];
-    if (std::fread(b, 1, 4, file) != 4)
-        return false;
-    *value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-    return true;
-}
-
-uint32_t beAt(const unsigned char *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // File size, clamped to the 32-bit positions the walk uses.
-uint32_t fileSize(FILE *file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
-    const long size = std::ftell(file);
-    if (size <= 0)
-        return 0;
-    return uint64_t(size) > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-}
 
 bool namesSupportedModel(const char *text)
 {
-    char upper[emtoMaxBytes + 1];
-    size_t i = 0;
-    for (; text[i] != '\0' && i < emtoMaxBytes; ++i)
-        upper[i] = char(std::toupper(static_cast<unsigned char>(text[i])));
-    upper[i] = '\0';
+    const size_t length = strnlen(text, emtoMaxBytes);
     for (const char *word : modelWords) {
-        if (std::strstr(upper, word))
+        if (tqbytes::containsNoCase(text, length, word))
             return true;
     }
     return false;
@@ -120,7 +89,7 @@ TQMp4Probe::TQMp4Probe(FILE *stream, uint8_t walkMode)
     , udatLength(0)
 {
     if (file)
-        walk(0, fileSize(file), 0);
+        walk(0, fileSize32(file), 0);
 }
 
 TQMp4Probe::~TQMp4Probe()
@@ -147,8 +116,8 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
         if (type == typeMvhd) {
             unsigned char fields[mvhdFieldsSize];
             if (std::fread(fields, 1, sizeof fields, file) == sizeof fields) {
-                const uint32_t timeScale = beAt(fields + 12);
-                const uint32_t duration = beAt(fields + 16);
+                const uint32_t timeScale = be32At(fields + 12);
+                const uint32_t duration = be32At(fields + 16);
                 // Saturate: a nonsense duration must not become a negative int.
                 const double ms = timeScale ? std::trunc(double(duration) * 1000.0 / timeScale) : 0.0;
                 durationMs = ms >= double(INT_MAX) ? INT_MAX : int(ms);
@@ -162,7 +131,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             udatLength = 0;
             // Copy only the payload bytes that exist in the file.
             const uint64_t payloadStart = uint64_t(offset) + boxHeaderSize;
-            const uint32_t total = fileSize(file);
+            const uint32_t total = fileSize32(file);
             uint64_t length = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
             length = payloadStart < total ? std::min<uint64_t>(length, total - payloadStart) : 0;
             length = std::min<uint64_t>(length, INT_MAX); // udatLength is an int

@@ -1,0 +1,43 @@
+#ifndef FORMATS_TQ_BYTE_IO_H
+#define FORMATS_TQ_BYTE_IO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Byte-order and bounded-read helpers shared by the container readers.
+// Internal to formats/.
+namespace tqbytes {
+
+// A four-character code as the 32-bit value read from a RIFF file
+// (little-endian) or from an ISO box header (big-endian).
+constexpr uint32_t riffCode(const char (&c)[5])
+{
+    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8
+        | uint32_t(uint8_t(c[2])) << 16 | uint32_t(uint8_t(c[3])) << 24;
+}
+constexpr uint32_t boxCode(const char (&c)[5])
+{
+    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16
+        | uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
+}
+
+uint32_t le32At(const unsigned char *p);
+uint32_t be32At(const unsigned char *p);
+void putLe32(unsigned char *p, uint32_t v);
+
+// Stream positions are 32-bit signed on the cameras' platform; a move the
+// stream cannot make counts as a failed read.
+bool seekTo(FILE *file, uint64_t position);
+// Exactly four bytes, big-endian, or false.
+bool readBe32(FILE *file, uint32_t *value);
+// The stream's size clamped to 32 bits; 0 when it cannot be told.
+uint32_t fileSize32(FILE *file);
+
+// Whether the first length bytes of text contain word (given in upper
+// case), ASCII letters compared without regard to case.
+bool containsNoCase(const char *text, size_t length, const char *word);
+
+} // namespace tqbytes
+
+#endif // FORMATS_TQ_BYTE_IO_H
