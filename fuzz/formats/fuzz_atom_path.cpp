@@ -1,10 +1,10 @@
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "formats/tq_atom_path.h"
+#include "support/fixture_files.h"
 
 namespace {
 // Keeps the reads of the results from being optimised away.
@@ -15,28 +15,25 @@ volatile size_t sink;
 // Every sample buffer is read to its NUL and freed the way callers do.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FILE *file = std::tmpfile();
+    const fixture::Stream stream(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
+    FILE *file = stream.get();
     if (!file)
         return 0;
-    if (std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0) {
-        std::rewind(file);
-        std::vector<unsigned char *> samples;
-        TQAtomPath::readTextSamples(file, &samples);
-        size_t total = 0;
-        for (unsigned char *sample : samples) {
-            total += std::strlen(reinterpret_cast<const char *>(sample));
-            delete[] sample;
-        }
-
-        TQAtomPath::readDuration(file);
-        int length = 0;
-        unsigned char *userData = TQAtomPath::readUserData(file, &length);
-        for (int i = 0; i < length; ++i)
-            total += userData[i];
-        delete[] userData;
-
-        sink = total;
+    std::vector<unsigned char *> samples;
+    TQAtomPath::readTextSamples(file, &samples);
+    size_t total = 0;
+    for (unsigned char *sample : samples) {
+        total += std::strlen(reinterpret_cast<const char *>(sample));
+        delete[] sample;
     }
-    std::fclose(file);
+
+    TQAtomPath::readDuration(file);
+    int length = 0;
+    unsigned char *userData = TQAtomPath::readUserData(file, &length);
+    for (int i = 0; i < length; ++i)
+        total += userData[i];
+    delete[] userData;
+
+    sink = total;
     return 0;
 }

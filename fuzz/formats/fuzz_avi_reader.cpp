@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "formats/tq_avi_reader.h"
+#include "support/fixture_files.h"
 
 // First byte picks what runs on the rest, written to a real temporary file:
 // 0 telemetry walk, 1 probe walk, 2 probeDuration without a .DAT file,
@@ -14,14 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const int choice = data[0] & 3;
-    FILE *file = std::tmpfile();
+    const fixture::Stream stream(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1)));
+    FILE *file = stream.get();
     if (!file)
         return 0;
-    if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) {
-        std::fclose(file);
-        return 0;
-    }
-    std::rewind(file);
 
     if (choice < 2) {
         TQAviReader reader(file, choice == 0 ? TQAviReader::ModeTelemetry : TQAviReader::ModeProbe);
@@ -49,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         (void)TQAviReader::probeDuration(file, choice == 3);
     }
-    std::fclose(file);
     return 0;
 }

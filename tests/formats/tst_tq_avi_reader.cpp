@@ -716,8 +716,7 @@ void tst_TQAviReader::largeFileNotWalked()
     QByteArray head = modelFile();
     patch32(head, 4, 0xFFFFFFF0);
     QVERIFY(writeFile(path, head));
-    QFile f(path);
-    if (!f.resize(size))
+    if (!fixture::makeSparse(path, size))
         QSKIP("this file system cannot hold a sparse file this large");
     FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
     QVERIFY2(stream, "open the big file");

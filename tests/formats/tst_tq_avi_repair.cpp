@@ -1,6 +1,4 @@
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -162,30 +160,6 @@ QList<IndexEntry> indexOf(const QByteArray &file)
     }
     return entries;
 }
-
-// Makes writes past `limit` fail with EFBIG (SIGXFSZ ignored) while alive.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit l = saved;
-        l.rlim_cur = limit;
-        active = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    struct rlimit saved;
-    void (*oldHandler)(int);
-};
 
 const char kName[] = "0312_1530_F_EXIT.AVI";
 const char kRepairedName[] = "0312_1530_F_RCVR.AVI";
@@ -639,11 +613,8 @@ void tst_TQAVIRepair::refusesFilesOf4GiB()
     QString path = dir.filePath(kName);
     QVERIFY(fixture::writeFile(path, bytes));
     const qint64 length = (qint64(1) << 32) + 64;
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite) || !f.resize(length))
-            QSKIP("the temporary folder cannot hold a sparse 4 GiB file");
-    }
+    if (!fixture::makeSparse(path, length))
+        QSKIP("the temporary folder cannot hold a sparse 4 GiB file");
 
     QString repaired;
     QVERIFY(!TQAVIRepair::repairIndex(path, repaired));
@@ -687,8 +658,8 @@ void tst_TQAVIRepair::failedWriteLeavesFileAsItWas()
     bool ok = true;
     {
         // The card is full: nothing may grow the file.
-        FileSizeLimit limit(rlim_t(bytes.size()));
-        if (!limit.active)
+        fixture::FileSizeLimit limit(quint64(bytes.size()));
+        if (!limit.isActive())
             QSKIP("cannot lower the file size limit here");
         ok = TQAVIRepair::repairIndex(path, repaired);
     }

@@ -1,5 +1,3 @@
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -11,42 +9,6 @@
 
 #include "platform/tq_win_file.h"
 #include "support/fixture_files.h"
-
-namespace {
-
-// Makes writes past `limit` bytes fail with EFBIG (instead of killing the
-// process with SIGXFSZ) for as long as it lives: a full card in miniature.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit l = saved;
-        l.rlim_cur = limit;
-        active = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    struct rlimit saved;
-    void (*oldHandler)(int);
-};
-
-// A sparse file of the given length (takes no room on disk).
-bool makeSparse(const QString &path, qint64 length)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.resize(length);
-}
-
-} // namespace
 
 class tst_TQWinFile : public QObject
 {
@@ -259,7 +221,7 @@ void tst_TQWinFile::refusesLargeFiles()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the file under test");
     const QString path = dir.filePath(QStringLiteral("big.bin"));
-    if (!makeSparse(path, length))
+    if (!fixture::makeSparse(path, length))
         QSKIP("the temporary folder cannot hold a sparse file of this length");
 
     for (bool readOnly : {true, false}) {
@@ -304,8 +266,8 @@ void tst_TQWinFile::failedWriteIsReported()
 
     bool written = true;
     {
-        FileSizeLimit limit(110);
-        if (!limit.active)
+        fixture::FileSizeLimit limit(110);
+        if (!limit.isActive())
             QSKIP("cannot lower the file size limit here");
         written = file.write(QByteArray(20, 'b').constData(), 20);
     }

@@ -1,5 +1,8 @@
 #include "support/fixture_files.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStandardPaths>
@@ -43,6 +46,34 @@ Stream::~Stream()
 {
     if (file)
         std::fclose(file);
+}
+
+bool makeSparse(const QString &path, qint64 length)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.resize(length);
+}
+
+FileSizeLimit::FileSizeLimit(quint64 limit)
+{
+    struct rlimit l;
+    if (::getrlimit(RLIMIT_FSIZE, &l) != 0)
+        return;
+    savedCurrent = l.rlim_cur;
+    savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    l.rlim_cur = rlim_t(limit);
+    active = ::setrlimit(RLIMIT_FSIZE, &l) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit l;
+    if (::getrlimit(RLIMIT_FSIZE, &l) == 0) {
+        l.rlim_cur = rlim_t(savedCurrent);
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    if (savedHandler)
+        std::signal(SIGXFSZ, savedHandler);
 }
 
 QString findTool(const QString &name)

@@ -29,6 +29,28 @@ private:
     FILE *file;
 };
 
+// Extends (or creates) path to length bytes without writing them, so a
+// multi-gigabyte file takes no room on disk. False where the file system
+// cannot hold it.
+bool makeSparse(const QString &path, qint64 length);
+
+// While alive, writes that would pass limit bytes fail with EFBIG instead
+// of ending the process with SIGXFSZ: a full card in miniature.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(quint64 limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+    quint64 savedCurrent = 0;
+    void (*savedHandler)(int) = nullptr;
+};
+
 // Full path of a tool found on PATH, or empty.
 QString findTool(const QString &name);
 
