@@ -1,5 +1,6 @@
 #include "formats/tq_avi_repair.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -201,10 +202,49 @@ struct ScanResult {
     uint32_t audioSamples = 0;
 };
 
+// The movie data seen through a window that slides forward: the scan looks
+// only at chunk headers and the first bytes of video payloads, so it reads
+// those and skips the rest of a recording that may run to gigabytes.
+class MovieWindow
+{
+public:
+    MovieWindow(TQWinFile &file, uint32_t moviStart, uint32_t dataSize)
+        : file(file), moviStart(moviStart), dataSize(dataSize), buffer(kWindowSize)
+    {
+    }
+
+    // The bytes of the movie data from off on, at least want of them where
+    // the data holds that many; *available says how many the pointer covers.
+    const unsigned char *view(uint64_t off, uint32_t want, uint64_t *available)
+    {
+        *available = 0;
+        if (off >= dataSize)
+            return nullptr;
+        if (off < windowStart || off + want > windowStart + windowSize) {
+            const uint32_t n = uint32_t(std::min<uint64_t>(kWindowSize, dataSize - off));
+            windowStart = off;
+            windowSize = 0;
+            if (file.seek(int64_t(moviStart + off), TQWinFile::Begin) != moviStart + off)
+                return nullptr;
+            windowSize = file.read(buffer.data(), n);
+        }
+        *available = windowStart + windowSize - off;
+        return *available ? buffer.data() + (off - windowStart) : nullptr;
+    }
+
+private:
+    static constexpr uint32_t kWindowSize = 64 * 1024;
+    TQWinFile &file;
+    const uint32_t moviStart;
+    const uint64_t dataSize;
+    std::vector<unsigned char> buffer;
+    uint64_t windowStart = 0;
+    uint64_t windowSize = 0;
+};
+
 // Takes the chunks of the movie data in order while they belong to a known
 // stream; anything else ends the scan.
-void scanMovie(const HeaderInfo &info, const unsigned char *data, uint32_t dataSize,
-               uint32_t fileSize, ScanResult *result)
+void scanMovie(const HeaderInfo &info, MovieWindow &data, uint32_t fileSize, ScanResult *result)
 {
     static const unsigned char relativePrefix[4] = {0, 0, 0, 1};
     static const unsigned char absolutePrefix[3] = {0, 0, 1};
@@ -216,8 +256,12 @@ void scanMovie(const HeaderInfo &info, const unsigned char *data, uint32_t dataS
 
     result->entries.reserve(kMaxEntries);
     uint64_t off = 0;
-    while (off + 8 <= dataSize && result->entries.size() < kMaxEntries) {
-        const unsigned char *chunk = data + off;
+    while (result->entries.size() < kMaxEntries) {
+        // The header, the start-code prefix and the NAL type after it.
+        uint64_t available = 0;
+        const unsigned char *chunk = data.view(off, uint32_t(8 + prefixSize + 1), &available);
+        if (available < 8)
+            break;
         if (chunk[0] != '0')
             break;
         const int number = chunk[1] - '0';
@@ -236,14 +280,13 @@ void scanMovie(const HeaderInfo &info, const unsigned char *data, uint32_t dataS
         uint32_t flags = 0;
         const bool video = number == info.video1 || number == info.video2;
         if (video && chunk[2] == 'd' && chunk[3] == 'c') {
-            if (off + 8 + prefixSize > dataSize
+            if (available < 8 + prefixSize
                 || std::memcmp(chunk + 8, prefix, size_t(prefixSize)) != 0)
                 break;
             // A chunk cut off right after its start code has no NAL type to
             // test: not a key frame.
-            const uint64_t typeAt = off + 8 + prefixSize;
-            if (typeAt < dataSize) {
-                const unsigned char nal = data[typeAt];
+            if (available > 8 + prefixSize) {
+                const unsigned char nal = chunk[8 + prefixSize];
                 const bool key = info.relative ? nal == 0x67 : (nal == 0x65 || nal == 0x67);
                 flags = key ? kKeyFrame : 0;
             }
@@ -286,17 +329,11 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     if (!walkHeader(file, &info))
         return false;
 
-    // The whole movie data in one piece; its size is bounded by the file,
-    // which TQWinFile keeps below 4 GiB.
     if (info.moviStart >= fileSize)
         return false;
-    const uint32_t dataSize = fileSize - info.moviStart;
-    const std::unique_ptr<unsigned char[]> data = allocate(dataSize);
-    if (!data || !readAt(file, info.moviStart, data.get(), dataSize))
-        return false;
-
+    MovieWindow data(file, info.moviStart, fileSize - info.moviStart);
     ScanResult scan;
-    scanMovie(info, data.get(), dataSize, fileSize, &scan);
+    scanMovie(info, data, fileSize, &scan);
 
     // Only two-channel recordings are repaired.
     if (info.video1 < 0 || info.video2 < 0 || scan.counts[info.video1] < kMinVideoChunks
@@ -383,13 +420,14 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     // what was overwritten and cut off what was added, so a refused repair
     // leaves the file as it found it.
     const uint32_t indexSize = uint32_t(index.size());
+    const uint32_t overwritten = idx1Pos < fileSize ? qMin(indexSize, uint32_t(fileSize - idx1Pos)) : 0;
+    std::vector<unsigned char> saved(overwritten);
+    if (overwritten && !readAt(file, idx1Pos, saved.data(), overwritten))
+        return false;
     const auto rollBack = [&]() {
         writeAt(file, 0, original.get(), headerSize);
-        if (idx1Pos < fileSize) {
-            const uint32_t from = uint32_t(idx1Pos);
-            const uint32_t n = qMin(indexSize, fileSize - from);
-            writeAt(file, from, data.get() + (from - info.moviStart), n);
-        }
+        if (overwritten)
+            writeAt(file, idx1Pos, saved.data(), overwritten);
         file.truncate(fileSize);
     };
     if (!writeAt(file, idx1Pos, index.data(), indexSize)
