@@ -352,7 +352,22 @@ struct Usage {
     double systemS = 0;
     long minorFaults = 0;
     long majorFaults = 0;
+    qint64 bytesRead = 0;
 };
+
+// Bytes this process has read through read() and pread() so far (Linux
+// /proc/self/io), or -1.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
 
 Usage usageNow()
 {
@@ -363,6 +378,7 @@ Usage usageNow()
     r.systemS = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
     r.minorFaults = u.ru_minflt;
     r.majorFaults = u.ru_majflt;
+    r.bytesRead = bytesReadSoFar();
     return r;
 }
 
@@ -436,6 +452,7 @@ int main(int argc, char **argv)
         oursUsage.systemS += (after.systemS - before.systemS) / Runs;
         oursUsage.minorFaults += (after.minorFaults - before.minorFaults) / Runs;
         oursUsage.majorFaults += (after.majorFaults - before.majorFaults) / Runs;
+        oursUsage.bytesRead += (after.bytesRead - before.bytesRead) / Runs;
 
         lastRepair = inspect(copy, repairedPath, cut.moviDataStart);
         if (!ok || !lastRepair.problem.isEmpty()) {
@@ -451,14 +468,14 @@ int main(int argc, char **argv)
     QStringList each;
     for (double ns : ours)
         each << timeText(ns);
-    say(QStringLiteral("info: ours median of %1 runs (%8), %2 (%3); cpu %4 user + %5 system, %6 "
-                       "minor page faults, %7 major, per run")
+    say(QStringLiteral("info: ours median of %1 runs (%2): %3; per run cpu %4 user + %5 system, "
+                       "%6 minor page faults, %7 major, %8 MB read")
             .arg(Runs)
-            .arg(timeText(oursNs), rateText(cut.size, oursNs),
+            .arg(each.join(QStringLiteral(", ")), timeText(oursNs),
                  timeText(oursUsage.userS * 1e9), timeText(oursUsage.systemS * 1e9))
             .arg(oursUsage.minorFaults)
             .arg(oursUsage.majorFaults)
-            .arg(each.join(QStringLiteral(", "))));
+            .arg(QString::number(double(oursUsage.bytesRead) / 1e6, 'f', 1)));
     say(QStringLiteral("info: repaired index: %1 entries of the %2 chunks; the rebuilt movi list "
                        "covers %3 MB of the %4 MB")
             .arg(lastRepair.entries)
