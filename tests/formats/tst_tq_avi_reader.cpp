@@ -128,6 +128,8 @@ private slots:
     void palette();
     void oddSizes_data();
     void oddSizes();
+    void chunkPastEnd_data();
+    void chunkPastEnd();
     void truncatedWithStrd();
     void truncatedMovi();
     void largeFileNotWalked_data();
@@ -589,8 +591,11 @@ void tst_TQAviReader::oddSizes_data()
     QTest::newRow("strl size 0") << patched(strlSize, 0) << true << 0 << -1;
     QTest::newRow("strl size -1") << patched(strlSize, 0xFFFFFFFF) << true << 60000 << -1;
     QTest::newRow("strl size -8") << patched(strlSize, 0xFFFFFFF8) << true << 60000 << -1;
-    QTest::newRow("strh size 0") << patched(strhSize, 0) << true << 60000 << -1;
-    QTest::newRow("strh size -1") << patched(strhSize, 0xFFFFFFFF) << true << 60000 << -1;
+    // The stream header is read; the next chunk header then lies inside it
+    // (size 0) or its end past the file (size -1): either way the stream list
+    // ends there and the walk goes on to the movie list.
+    QTest::newRow("strh size 0") << patched(strhSize, 0) << true << 60000 << 1;
+    QTest::newRow("strh size -1") << patched(strhSize, 0xFFFFFFFF) << true << 60000 << 1;
     QTest::newRow("movi size 0") << patched(moviSize, 0) << true << 60000 << -1;
     QTest::newRow("movi size 3") << patched(moviSize, 3) << true << 60000 << -1;
     QTest::newRow("movi size -1") << patched(moviSize, 0xFFFFFFFF) << true << 60000 << 1;
@@ -637,6 +642,53 @@ void tst_TQAviReader::oddSizes()
     QCOMPARE(p.reader.walkComplete, walked);
     QCOMPARE(p.reader.durationMs, duration);
     QVERIFY(!p.reader.modelMatched);
+}
+
+void tst_TQAviReader::chunkPastEnd_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<bool>("matched");
+    QTest::addColumn<int>("status");
+
+    // A size that runs past the end only moves the position there: the list
+    // holding the chunk ends, and its parent goes on from the list's own end.
+    const QByteArray pastEnd = le32(0x10000000);
+    AviStream model = stream("auds", 0, 0, 0);
+    model.strd = strd(kModelText);
+    const QByteArray video = strh(stream("vids", 1, 30, 1800).header) + strfVideo(1280, 720);
+    QTest::newRow("stream-list chunk, then a stream list with strd")
+        << riffFile("AVI ", hdrlList(riffList("strl", video + "zzzz" + pastEnd + "abcd") + strl(model))
+                    + textMovi())
+        << 60000 << true << 0;
+    QTest::newRow("movie chunk, then the header list")
+        << riffFile("AVI ", riffList("movi", "00dc" + pastEnd + "frame!")
+                    + hdrlList(riffList("strl", video) + strl(model)))
+        << 60000 << true << 0;
+    // Reading a payload that runs past the end meets the end: nothing after
+    // the movie list is walked.
+    QTest::newRow("movie text chunk, then the header list")
+        << riffFile("AVI ", riffList("movi", "02tx" + pastEnd + "abc")
+                    + hdrlList(riffList("strl", video) + strl(model)))
+        << 0 << false << 1;
+}
+
+void tst_TQAviReader::chunkPastEnd()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, duration);
+    QFETCH(bool, matched);
+    QFETCH(int, status);
+
+    Walk p(file, TQAviReader::ModeProbe);
+    QVERIFY2(p.reader.walkComplete, "a RIFF/AVI file is walked");
+    QCOMPARE(p.reader.durationMs, duration);
+    QCOMPARE(p.reader.modelMatched, matched);
+    QCOMPARE(probe(file, false), matched ? duration : 0);
+
+    Walk t(file, TQAviReader::ModeTelemetry);
+    QCOMPARE(t.reader.status, status);
+    QCOMPARE(t.reader.durationMs, duration);
 }
 
 void tst_TQAviReader::truncatedWithStrd()

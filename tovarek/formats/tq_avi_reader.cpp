@@ -206,6 +206,12 @@ size_t TQAviReader::readAvailable(void *buffer, size_t count)
 {
     if (atEnd)
         return 0;
+    // A position past the end is only bookkeeping (the stream was not moved
+    // there); reading from it meets the end like reading from the end does.
+    if (count && position >= fileEnd) {
+        atEnd = true;
+        return 0;
+    }
     const size_t got = count ? std::fread(buffer, 1, count, file) : 0;
     position += int64_t(got);
     if (got < count)
@@ -250,9 +256,15 @@ bool TQAviReader::seekTo(int64_t target)
 {
     if (atEnd)
         return false;
-    // A seek past the end would only make the next read fail; stop here so a
-    // position beyond the file never reaches the stream.
-    if (target < 0 || target > fileEnd || std::fseek(file, long(target), SEEK_SET) != 0) {
+    if (target < 0) {
+        atEnd = true;
+        return false;
+    }
+    // Seeking past the end is allowed, as it is on the stream itself: only a
+    // read from there fails. A chunk whose size overruns the file therefore
+    // ends its own list, and the enclosing list goes on from its own end.
+    // Such a position is kept here only, never handed to the stream.
+    if (target <= fileEnd && std::fseek(file, long(target), SEEK_SET) != 0) {
         atEnd = true;
         return false;
     }
@@ -276,6 +288,10 @@ unsigned char *TQAviReader::copyPayload(uint32_t size, const unsigned char *pref
     const size_t got = readAvailable(copy + prefixLength, wanted);
     copy[prefixLength + got] = 0;
     *copied = got;
+    // A payload that runs past the end of the file is a read that meets the
+    // end: the walk ends here, with the part that exists kept.
+    if (got < size)
+        atEnd = true;
     return copy;
 }
 
