@@ -124,6 +124,7 @@ private slots:
     void everyTruncation();
     void setPath();
     void findKeepsLastVisited();
+    void sizeFieldEndingARangeEndsIt();
     void matchesFormat_data();
     void matchesFormat();
     void readDuration_data();
@@ -407,6 +408,21 @@ void tst_TQAtomPath::findKeepsLastVisited()
     QVERIFY(!path.found);
     QCOMPARE(path.offsets[1], quint32(secondTrak));
     QVERIFY2(path.sizes[5] > 0, "the last stsd was visited");
+}
+
+void tst_TQAtomPath::sizeFieldEndingARangeEndsIt()
+{
+    // moov's last four bytes are a size field; "trak" follows moov at the
+    // top level. Taking the type from beyond moov would find a "trak" there.
+    const QByteArray file = box("moov", box("free", QByteArray(4, 0)) + be32(8)) + "trak" + QByteArray(4, 0);
+    const fixture::Stream stream(file);
+    QVERIFY2(stream.get(), "temporary file");
+    TQAtomPath path(stream.get());
+    path.setPath("moov", "trak", nullptr);
+    path.findInFile();
+    QVERIFY2(!path.found, "no trak inside moov");
+    QCOMPARE(path.offsets[0], 0u);
+    QCOMPARE(path.offsets[1], 0u);
 }
 
 void tst_TQAtomPath::matchesFormat_data()

@@ -179,6 +179,8 @@ private slots:
     void keyFrames();
     void audioStream_data();
     void audioStream();
+    void layoutFollowsHeaderOrder_data();
+    void layoutFollowsHeaderOrder();
     void indexStopsAt8001Entries();
     void cutOffLastChunk_data();
     void cutOffLastChunk();
@@ -379,6 +381,71 @@ void tst_TQAVIRepair::audioStream()
     QCOMPARE(u32At(result, audio + 32), length);
     QCOMPARE(u32At(result, audio + 24), newRate);
     QCOMPARE(u32At(result, audio + 68), rate);   // the format's own rate is left alone
+}
+
+void tst_TQAVIRepair::layoutFollowsHeaderOrder_data()
+{
+    QTest::addColumn<Layout>("layout");       // of the camera: flags and start codes
+    QTest::addColumn<int>("strdStream");      // stream whose strl holds a strd, -1: none
+    QTest::addColumn<bool>("lateAvih");       // a second avih (flags 0x10) after the strls
+    QTest::addColumn<bool>("repaired");
+    QTest::addColumn<quint32>("totalFrames");
+    QTest::addColumn<quint32>("audioLength");
+    QTest::addColumn<quint32>("audioRate");
+
+    // Five frames per channel, five stereo chunks of 2,048 bytes at 44,100 Hz.
+    QTest::newRow("strd before the audio header: its channel count is read")
+        << RelativeByStrd << 0 << false << true << 10u << 5u * 512 << 44101u;
+    // The layout turns relative only at the strd, after the audio header
+    // was read with one channel.
+    QTest::newRow("strd after the audio header: one channel taken")
+        << RelativeByStrd << 2 << false << true << 10u << 5u * 1024 << 44101u;
+    // The later avih sets the layout from its own flags again.
+    QTest::newRow("avih after a strd: absolute again")
+        << Absolute << 0 << true << true << 5u << 5u << 44100u;
+    QTest::newRow("strd alone: relative, three-byte start codes refused")
+        << Absolute << 0 << false << false << 0u << 0u << 0u;
+}
+
+void tst_TQAVIRepair::layoutFollowsHeaderOrder()
+{
+    QFETCH(Layout, layout);
+    QFETCH(int, strdStream);
+    QFETCH(bool, lateAvih);
+    QFETCH(bool, repaired);
+    QFETCH(quint32, totalFrames);
+    QFETCH(quint32, audioLength);
+    QFETCH(quint32, audioRate);
+
+    Camera camera;
+    camera.layout = layout;
+    camera.frames = 5;
+    camera.channels = 2;
+    camera.sampleRate = 44100;
+    camera.text = false;
+    fixture::AviBuilder b = camera.builder();
+    const QByteArray strd = fixture::strd("$GPRMC,,V,,,,,,,,,,N*53");
+    for (int i = 0; i < b.streams.size(); ++i)
+        b.streams[i].strd = i == strdStream ? strd : QByteArray();
+    if (lateAvih)
+        b.extraHdrl = fixture::avih(b.main);
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the recording");
+    QString path = dir.filePath(kName);
+    const QByteArray before = cutOff(b);
+    QVERIFY(fixture::writeFile(path, before));
+    QString result;
+    QCOMPARE(TQAVIRepair::repairIndex(path, result), repaired);
+    if (!repaired) {
+        QVERIFY2(fixture::readFile(path) == before, "a refused file stays as it was");
+        return;
+    }
+    const QByteArray after = fixture::readFile(result);
+    const int audio = strhDataOffset(b, 2);
+    QCOMPARE(u32At(after, 48), totalFrames);
+    QCOMPARE(u32At(after, audio + 32), audioLength);
+    QCOMPARE(u32At(after, audio + 24), audioRate);
 }
 
 // 9,000 chunks: the index holds the first 8,001 and the RIFF ends with it.

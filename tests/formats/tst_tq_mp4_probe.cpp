@@ -159,6 +159,10 @@ void tst_TQMp4Probe::boxLayout_data()
     QTest::newRow("size 4") << be32(4) + moov << 60000;
     QTest::newRow("size 5") << be32(5) + QByteArray(1, 'x') + moov << 60000;
     QTest::newRow("size 7") << be32(7) + QByteArray("xyz") + moov << 60000;
+    // A size field in the last four bytes of a level ends it: the type is
+    // not taken from the bytes after the level ("EMTO" here, then "PLIM").
+    QTest::newRow("size field ending a level")
+        << box("moov", mvhd + be32(16)) + QByteArray("EMTOPLIM") + QByteArray(8, 0) << 0;
     QTest::newRow("moov size past the end of the file") << withSize(moov, 100000) << 60000;
     QTest::newRow("mvhd cut by the end of the file") << model + box("moov", mvhd).left(30) << 0;
     QTest::newRow("EMTO smaller than its header") << box("moov", mvhd + withSize(model, 4)) << 0;
