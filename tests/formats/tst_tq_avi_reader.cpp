@@ -117,6 +117,8 @@ private slots:
     void videoSlots();
     void unknownStreamType_data();
     void unknownStreamType();
+    void streamChunkIdCase_data();
+    void streamChunkIdCase();
     void junkInsideHdrl_data();
     void junkInsideHdrl();
     void topLevelChunks_data();
@@ -431,6 +433,43 @@ void tst_TQAviReader::unknownStreamType()
     Walk t(file, TQAviReader::ModeTelemetry);
     QCOMPARE(t.reader.status, 1);
     QCOMPARE(texts(t.reader), QList<QByteArray>{"movi text"});
+}
+
+void tst_TQAviReader::streamChunkIdCase_data()
+{
+    QTest::addColumn<QByteArray>("strhId");
+    QTest::addColumn<QByteArray>("strfId");
+    QTest::addColumn<QByteArray>("strdId");
+
+    QTest::newRow("lower case") << QByteArray("strh") << QByteArray("strf") << QByteArray("strd");
+    QTest::newRow("upper case") << QByteArray("STRH") << QByteArray("STRF") << QByteArray("STRD");
+    QTest::newRow("mixed case") << QByteArray("sTrH") << QByteArray("StRf") << QByteArray("sTRd");
+}
+
+void tst_TQAviReader::streamChunkIdCase()
+{
+    QFETCH(QByteArray, strhId);
+    QFETCH(QByteArray, strfId);
+    QFETCH(QByteArray, strdId);
+
+    // The chunk ids inside a stream list are matched without regard to case.
+    QByteArray header = strh(stream("vids", 1, 30, 1800).header);
+    QByteArray format = strfVideo(640, 480);
+    QByteArray text = strd(kModelText);
+    header.replace(0, 4, strhId);
+    format.replace(0, 4, strfId);
+    text.replace(0, 4, strdId);
+    const QByteArray file = riffFile("AVI ", hdrlList(riffList("strl", header + format + text)) + textMovi());
+
+    Walk p(file, TQAviReader::ModeProbe);
+    QCOMPARE(p.reader.durationMs, 60000);
+    QCOMPARE(p.reader.videoCount, 1);
+    QCOMPARE(p.reader.videoFormats[0].width, 640u);
+    QVERIFY2(p.reader.strdSeen && p.reader.modelMatched, "the strd chunk is found whatever its case");
+
+    Walk t(file, TQAviReader::ModeTelemetry);
+    QCOMPARE(t.reader.status, 0);
+    QCOMPARE(t.reader.strdLength, kModelText.size());
 }
 
 void tst_TQAviReader::junkInsideHdrl_data()
