@@ -179,6 +179,8 @@ private slots:
     void keyFrames();
     void audioStream_data();
     void audioStream();
+    void streamNumbering_data();
+    void streamNumbering();
     void layoutFollowsHeaderOrder_data();
     void layoutFollowsHeaderOrder();
     void indexStopsAt8001Entries();
@@ -381,6 +383,54 @@ void tst_TQAVIRepair::audioStream()
     QCOMPARE(u32At(result, audio + 32), length);
     QCOMPARE(u32At(result, audio + 24), newRate);
     QCOMPARE(u32At(result, audio + 68), rate);   // the format's own rate is left alone
+}
+
+void tst_TQAVIRepair::streamNumbering_data()
+{
+    QTest::addColumn<QByteArray>("thirdType");   // strh type of a stream inserted second
+    QTest::addColumn<QByteArray>("secondId");    // chunk id the second channel is stored under
+    QTest::addColumn<bool>("repaired");
+    QTest::addColumn<QList<quint32>>("lengths"); // stream header lengths afterwards
+
+    // Two channels "00dc" and the second one's chunks, five frames each.
+    QTest::newRow("an unknown stream type takes no number")
+        << QByteArray("mids") << QByteArray("01dc") << true << QList<quint32>{5, 0, 5};
+    QTest::newRow("the last video stream is the second channel")
+        << QByteArray("vids") << QByteArray("02dc") << true << QList<quint32>{5, 0, 5};
+    QTest::newRow("a middle video stream's chunk ends the scan")
+        << QByteArray("vids") << QByteArray("01dc") << false << QList<quint32>{0, 0, 0};
+}
+
+void tst_TQAVIRepair::streamNumbering()
+{
+    QFETCH(QByteArray, thirdType);
+    QFETCH(QByteArray, secondId);
+    QFETCH(bool, repaired);
+    QFETCH(QList<quint32>, lengths);
+
+    Camera camera;
+    camera.frames = 5;
+    camera.audioChunkSize = 0;
+    camera.text = false;
+    fixture::AviBuilder b = camera.builder();
+    fixture::AviStream inserted = b.streams.at(1);
+    inserted.header.type = thirdType;
+    b.streams.insert(1, inserted);
+    b.main.streams = quint32(b.streams.size());
+    for (fixture::AviChunk &c : b.chunks) {
+        if (c.id == "01dc")
+            c.id = secondId;
+    }
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the recording");
+    QString path = dir.filePath(kName);
+    QVERIFY(fixture::writeFile(path, cutOff(b)));
+    QString result;
+    QCOMPARE(TQAVIRepair::repairIndex(path, result), repaired);
+    const QByteArray after = fixture::readFile(repaired ? result : path);
+    for (int i = 0; i < lengths.size(); ++i)
+        QCOMPARE(u32At(after, strhDataOffset(b, i) + 32), lengths.at(i));
 }
 
 void tst_TQAVIRepair::layoutFollowsHeaderOrder_data()
