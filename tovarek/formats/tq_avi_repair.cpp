@@ -233,7 +233,9 @@ public:
     }
 
 private:
-    static constexpr uint32_t kWindowSize = 64 * 1024;
+    // One page: video chunks lie tens of kilobytes apart, so a larger
+    // window would mostly read payload the scan skips.
+    static constexpr uint32_t kWindowSize = 4096;
     TQWinFile &file;
     const uint32_t moviStart;
     const uint64_t dataSize;
