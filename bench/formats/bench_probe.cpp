@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench_util.h"
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_mp4_probe.h"
 #include "support/fixture_files.h"
@@ -36,6 +37,8 @@
 #include "support/riff_writer.h"
 
 namespace {
+
+using namespace bench;
 
 constexpr int AviSeconds = 10;
 constexpr int AviFps = 30;
@@ -46,64 +49,6 @@ constexpr int RealSeconds = 2;
 constexpr int OurPasses = 5;
 constexpr int ExifToolRuns = 3;
 constexpr int FfprobeEvery = 10;
-
-QString timeText(double ns)
-{
-    if (ns < 1e3)
-        return QString::number(ns, 'f', 0) + QStringLiteral(" ns");
-    if (ns < 1e6)
-        return QString::number(ns / 1e3, 'f', 1) + QStringLiteral(" us");
-    if (ns < 1e9)
-        return QString::number(ns / 1e6, 'f', 2) + QStringLiteral(" ms");
-    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
-}
-
-QString ratioText(double ratio)
-{
-    return QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QLatin1Char('x');
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-struct ToolRun {
-    bool started = false;
-    int exitCode = -1;
-    double ns = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Wall time of one run of a tool, from start to exit (startup included: a
-// user pays it too).
-ToolRun runTool(const QString &program, const QStringList &args)
-{
-    ToolRun r;
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, args);
-    if (!p.waitForStarted(-1))
-        return r;
-    r.started = true;
-    p.waitForFinished(-1);
-    r.ns = double(timer.nsecsElapsed());
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // Writes pieces at their offsets and sets the length; what no piece covers
 // stays a hole, so a realistic mdat costs no disk.

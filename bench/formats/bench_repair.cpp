@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench_util.h"
 #include "formats/tq_avi_repair.h"
 #include "support/fixture_files.h"
 #include "support/nmea_writer.h"
@@ -39,74 +40,14 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int Fps = 30;
 constexpr int Runs = 3;
 constexpr double RemuxTarget = 3;
 constexpr double ReadTarget = 1.2;
 constexpr qint64 CopyBlock = 8 * 1024 * 1024;
 constexpr qint64 ReadBlock = 1024 * 1024;
-
-QString timeText(double ns)
-{
-    if (ns < 1e3)
-        return QString::number(ns, 'f', 0) + QStringLiteral(" ns");
-    if (ns < 1e6)
-        return QString::number(ns / 1e3, 'f', 1) + QStringLiteral(" us");
-    if (ns < 1e9)
-        return QString::number(ns / 1e6, 'f', 1) + QStringLiteral(" ms");
-    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
-}
-
-QString ratioText(double ratio)
-{
-    return QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QLatin1Char('x');
-}
-
-QString rateText(qint64 bytes, double ns)
-{
-    return QString::number(double(bytes) / (ns / 1e9) / 1e6, 'f', 0) + QStringLiteral(" MB/s");
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-struct ToolRun {
-    bool started = false;
-    int exitCode = -1;
-    double ns = 0;
-    QByteArray err;
-};
-
-// Wall time of one run of a tool, from start to exit; its output goes to
-// /dev/null so no pipe paces it.
-ToolRun runTool(const QString &program, const QStringList &args)
-{
-    ToolRun r;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, args);
-    if (!p.waitForStarted(-1))
-        return r;
-    r.started = true;
-    p.waitForFinished(-1);
-    r.ns = double(timer.nsecsElapsed());
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // Reads a whole file with fread into one reused 1 MiB buffer; returns the
 // bytes read. Used untimed to bring a file into the page cache and timed
@@ -494,7 +435,7 @@ int main(int argc, char **argv)
         std::vector<double> runs;
         for (int run = 0; run < Runs; ++run) {
             readThrough(master);
-            runs.push_back(runTool(cat, {master}).ns);
+            runs.push_back(runTool(cat, {master}, true).ns);
         }
         say(QStringLiteral("info: cat file > /dev/null, median of %1 runs: %2 (%3); ours/cat %4")
                 .arg(Runs)
@@ -519,7 +460,7 @@ int main(int argc, char **argv)
                                            QStringLiteral("-map"), QStringLiteral("0"),
                                            QStringLiteral("-ignore_unknown"),
                                            QStringLiteral("-c"), QStringLiteral("copy"),
-                                           QStringLiteral("-f"), QStringLiteral("avi"), remuxed});
+                                           QStringLiteral("-f"), QStringLiteral("avi"), remuxed}, true);
         const qint64 outSize = QFileInfo(remuxed).size();
         QFile::remove(remuxed);
         const bool processed = r.started && r.exitCode == 0 && outSize > cut.size * 9 / 10;

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench_util.h"
 #include "formats/tq_gps_track.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
@@ -32,70 +33,14 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int Sentences = 3600;
 constexpr int MinLoads = 20;
 constexpr int MaxLoads = 2000;
 constexpr qint64 LoadBudgetNs = 500000000; // per source
 constexpr int ExifToolRuns = 3;
 constexpr double Target = 50;
-
-QString timeText(double ns)
-{
-    if (ns < 1e3)
-        return QString::number(ns, 'f', 0) + QStringLiteral(" ns");
-    if (ns < 1e6)
-        return QString::number(ns / 1e3, 'f', 1) + QStringLiteral(" us");
-    if (ns < 1e9)
-        return QString::number(ns / 1e6, 'f', 2) + QStringLiteral(" ms");
-    return QString::number(ns / 1e9, 'f', 2) + QStringLiteral(" s");
-}
-
-QString ratioText(double ratio)
-{
-    return QString::number(ratio, 'f', ratio < 10 ? 2 : 0) + QLatin1Char('x');
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void say(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-struct ToolRun {
-    bool started = false;
-    int exitCode = -1;
-    double ns = 0;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Wall time of one run of a tool, from start to exit (startup included: a
-// user pays it too).
-ToolRun runTool(const QString &program, const QStringList &args)
-{
-    ToolRun r;
-    QProcess p;
-    QElapsedTimer timer;
-    timer.start();
-    p.start(program, args);
-    if (!p.waitForStarted(-1))
-        return r;
-    r.started = true;
-    p.waitForFinished(-1);
-    r.ns = double(timer.nsecsElapsed());
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // One hour of driving out of a city at 50 N, 14 E, speed and course varying.
 QList<QByteArray> hourOfSentences()
