@@ -32,6 +32,7 @@
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_mp4_probe.h"
 #include "support/fixture_files.h"
+#include "support/h264_clip.h"
 #include "support/iso_writer.h"
 #include "support/nmea_writer.h"
 #include "support/riff_writer.h"
@@ -78,76 +79,14 @@ QByteArray route(int second, int startSecond)
                           startSecond + second);
 }
 
-// Real H.264 access units (Annex B, as AVI cameras store them, and
-// length-prefixed for MP4), encoded once per run from a flat grey 1080p
-// picture: a key frame with SPS/PPS, then tiny P frames. The peers decode
-// the first frames to learn the stream parameters; filler bytes would send
-// them down their error paths instead.
-struct H264Clip {
-    QByteArray sps;
-    QByteArray pps;
-    QList<QByteArray> annexB; // one access unit per frame, key frame first
-    QList<QByteArray> lengthPrefixed;
-};
-
-// Start of each start code (00 00 01 or 00 00 00 01) and of the NAL after it.
-QList<QPair<int, int>> nalUnits(const QByteArray &s)
-{
-    QList<QPair<int, int>> out;
-    for (int i = 0; i + 3 <= s.size(); ++i) {
-        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
-            out.append({i > 0 && s[i - 1] == 0 ? i - 1 : i, i + 3});
-            i += 2;
-        }
-    }
-    return out;
-}
-
-bool encodeClip(const QString &folder, H264Clip *clip)
-{
-    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
-    const QString path = QDir(folder).filePath(QStringLiteral("grey.h264"));
-    if (ffmpeg.isEmpty())
-        return false;
-    QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("color=c=gray:size=1920x1080:rate=30"),
-                     QStringLiteral("-frames:v"), QStringLiteral("30"), QStringLiteral("-c:v"),
-                     QStringLiteral("libx264"), QStringLiteral("-preset"),
-                     QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"),
-                     QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-f"),
-                     QStringLiteral("h264"), path});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitCode() != 0)
-        return false;
-    const QByteArray stream = fixture::readFile(path);
-    const QList<QPair<int, int>> nals = nalUnits(stream);
-    QByteArray unit, prefixed;
-    for (int n = 0; n < nals.size(); ++n) {
-        const int end = n + 1 < nals.size() ? nals[n + 1].first : stream.size();
-        const QByteArray nal = stream.mid(nals[n].second, end - nals[n].second);
-        const QByteArray withCode = stream.mid(nals[n].first, end - nals[n].first);
-        const int type = nal.isEmpty() ? 0 : nal[0] & 0x1F;
-        if (type == 7)
-            clip->sps = nal;
-        else if (type == 8)
-            clip->pps = nal;
-        unit += withCode;
-        prefixed += fixture::be32(quint32(nal.size())) + nal;
-        if (type == 1 || type == 5) { // a slice ends the access unit
-            clip->annexB << unit;
-            clip->lengthPrefixed << prefixed;
-            unit.clear();
-            prefixed.clear();
-        }
-    }
-    return !clip->sps.isEmpty() && !clip->pps.isEmpty() && clip->annexB.size() > 1
-        && clip->annexB.first().startsWith(QByteArray("\0\0\0\1\x67", 5));
-}
-
+// Video payloads are real H.264 access units, encoded once per run from a
+// flat grey 1080p picture: the peers decode the first frames to learn the
+// stream parameters, and filler bytes would send them down their error
+// paths instead.
+//
 // An access unit followed by zero bytes up to size (trailing zeros are
 // legal after a NAL unit), so chunk sizes follow a camera's bit rate.
-QByteArray videoPayload(const H264Clip &clip, int frame, int size)
+QByteArray videoPayload(const fixture::H264Clip &clip, int frame, int size)
 {
     QByteArray p = clip.annexB[frame % clip.annexB.size()];
     if (p.size() < size)
@@ -158,7 +97,7 @@ QByteArray videoPayload(const H264Clip &clip, int frame, int size)
 // A 2-channel AVI of AviSeconds seconds, payloads scaled down (the header
 // list, chunk count and order are what a camera writes; the probe reads
 // only headers, so payload bytes add nothing but disk use).
-QByteArray makeAvi(const H264Clip &clip, int index)
+QByteArray makeAvi(const fixture::H264Clip &clip, int index)
 {
     QRandomGenerator rng(quint32(index) * 7919u + 1u);
     fixture::AviBuilder b;
@@ -268,7 +207,7 @@ QByteArray mp4Trak(quint32 trackId, const QByteArray &handler, const QByteArray 
 // A one-minute MP4 as a camera writes it: ftyp, mdat, moov at the end.
 // The first RealSeconds of video are real frames; the rest of the video
 // samples keep a camera's sizes but are a hole in a sparse file.
-bool writeMp4(const H264Clip &clip, const QString &path, int index)
+bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
 {
     using fixture::be16;
     using fixture::be32;
@@ -378,8 +317,9 @@ int main(int argc, char **argv)
 
     QElapsedTimer setup;
     setup.start();
-    H264Clip clip;
-    if (!encodeClip(dir.path(), &clip)) {
+    fixture::H264Clip clip;
+    if (!fixture::encodeH264Clip(dir.path(), QStringLiteral("color=c=gray:size=1920x1080:rate=30"), 30, 30,
+                                 &clip)) {
         say(QStringLiteral("probe: cannot encode the H.264 frames (needs ffmpeg with libx264)"));
         return 1;
     }

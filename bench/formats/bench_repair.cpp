@@ -35,6 +35,7 @@
 #include "bench_util.h"
 #include "formats/tq_avi_repair.h"
 #include "support/fixture_files.h"
+#include "support/h264_clip.h"
 #include "support/nmea_writer.h"
 #include "support/riff_writer.h"
 
@@ -88,46 +89,11 @@ bool copyFlushed(const QString &from, const QString &to)
 // paths.
 QList<QByteArray> encodeAccessUnits(const QString &folder)
 {
-    QList<QByteArray> units;
-    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        return units;
-    const QString path = QDir(folder).filePath(QStringLiteral("grey.h264"));
-    QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("color=c=gray:size=1920x1080:rate=30"),
-                     QStringLiteral("-frames:v"), QStringLiteral("30"), QStringLiteral("-c:v"),
-                     QStringLiteral("libx264"), QStringLiteral("-preset"),
-                     QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("30"),
-                     QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-f"),
-                     QStringLiteral("h264"), path});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitCode() != 0)
-        return units;
-    const QByteArray s = fixture::readFile(path);
-    // An access unit ends with its slice (NAL type 1 or 5); it starts at the
-    // start code of its first NAL, with the leading zero of a 4-byte code.
-    int unitStart = 0;
-    for (int i = 0; i + 3 < s.size(); ++i) {
-        if (s[i] != 0 || s[i + 1] != 0 || s[i + 2] != 1)
-            continue;
-        const int type = s[i + 3] & 0x1F;
-        if (type == 1 || type == 5) {
-            int next = s.indexOf(QByteArray("\0\0\1", 3), i + 3);
-            if (next < 0)
-                next = s.size();
-            else if (s[next - 1] == 0)
-                --next;
-            units << s.mid(unitStart, next - unitStart);
-            unitStart = next;
-            i = next - 1;
-        } else {
-            i += 2;
-        }
-    }
-    if (units.size() < 2 || !units.first().startsWith(QByteArray("\0\0\0\1\x67", 5)))
-        units.clear();
-    return units;
+    fixture::H264Clip clip;
+    if (!fixture::encodeH264Clip(folder, QStringLiteral("color=c=gray:size=1920x1080:rate=30"), 30, 30,
+                                 &clip))
+        return {};
+    return clip.annexB;
 }
 
 struct CutFile {

@@ -12,6 +12,7 @@
 
 #include "formats/tq_avi_repair.h"
 #include "support/fixture_files.h"
+#include "support/h264_clip.h"
 #include "support/riff_writer.h"
 
 using fixture::le32;
@@ -964,46 +965,6 @@ void tst_TQAVIRepair::copyHeader()
     QVERIFY2(after == expected, "the source's first bytes over the destination's, the rest kept");
 }
 
-// Annex B H.264 split into access units, each NAL re-prefixed with a
-// four-byte start code the way the cameras store them.
-static QList<QByteArray> accessUnits(const QByteArray &annexB)
-{
-    QList<QByteArray> nals;
-    int at = annexB.indexOf(QByteArray("\0\0\1", 3));
-    while (at >= 0) {
-        const int start = at + 3;
-        int next = annexB.indexOf(QByteArray("\0\0\1", 3), start);
-        int end = next < 0 ? annexB.size() : next;
-        while (end > start && annexB.at(end - 1) == '\0')
-            --end;
-        nals << annexB.mid(start, end - start);
-        at = next;
-    }
-    QList<QByteArray> units;
-    QByteArray unit;
-    bool hasSlice = false;
-    for (const QByteArray &nal : nals) {
-        const int type = nal.at(0) & 0x1F;
-        const bool slice = type == 1 || type == 5;
-        if (hasSlice && (slice || type == 6 || type == 7 || type == 8 || type == 9)) {
-            units << unit;
-            unit.clear();
-            hasSlice = false;
-        }
-        unit += QByteArray("\0\0\0\1", 4) + nal;
-        hasSlice = hasSlice || slice;
-    }
-    if (!unit.isEmpty())
-        units << unit;
-    // Even lengths (a trailing zero byte is allowed after a NAL unit), so no
-    // pad byte stands between chunks: the cameras write none.
-    for (QByteArray &u : units) {
-        if (u.size() & 1)
-            u += '\0';
-    }
-    return units;
-}
-
 static bool run(const QString &tool, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
@@ -1042,13 +1003,16 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
     QList<QByteArray> channels[2];
     const char *sources[2] = {"testsrc=size=160x96:rate=10", "smptebars=size=160x96:rate=10"};
     for (int c = 0; c < 2; ++c) {
-        const QString out = dir.filePath(QStringLiteral("ch%1.h264").arg(c));
-        QVERIFY2(run(ffmpeg, {"-nostdin", "-v", "error", "-f", "lavfi", "-i", sources[c], "-frames:v",
-                              QString::number(frames), "-c:v", "libx264", "-preset", "ultrafast", "-g", "10",
-                              "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264", out}),
-                 "ffmpeg must encode the test channel");
-        channels[c] = accessUnits(fixture::readFile(out));
-        QCOMPARE(channels[c].size(), frames);
+        fixture::H264Clip clip;
+        QVERIFY2(fixture::encodeH264Clip(dir.path(), QString::fromLatin1(sources[c]), frames, 10, &clip),
+                 "ffmpeg must encode the test channel, one access unit per frame");
+        channels[c] = clip.annexB;
+        // Even lengths (a trailing zero byte is allowed after a NAL unit), so
+        // no pad byte stands between chunks: the cameras write none.
+        for (QByteArray &unit : channels[c]) {
+            if (unit.size() & 1)
+                unit += '\0';
+        }
     }
 
     fixture::AviBuilder b;
