@@ -47,8 +47,6 @@ constexpr unsigned textLengthBytes = 2;
 // Each sample buffer holds the text, then zeros (at least one NUL).
 constexpr unsigned sampleZeroTail = 3;
 
-// Stream positions are 32-bit; a move the stream cannot make is a failed read.
-
 uint32_t codeOf(const char *type)
 {
     uint32_t code = 0;

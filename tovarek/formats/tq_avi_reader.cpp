@@ -516,16 +516,14 @@ void TQAviReader::readStrd(uint32_t size)
         const size_t length = std::strlen(text);
         if (length == 0)
             return;
-        size_t lineStart = 0;
-        while (lineStart < length && (text[lineStart] == '\r' || text[lineStart] == '\n'))
-            ++lineStart;
-        size_t lineEnd = lineStart;
-        while (lineEnd < length && text[lineEnd] != '\r' && text[lineEnd] != '\n')
-            ++lineEnd;
-        const char *line = text + lineStart;
-        const size_t lineLength = lineEnd - lineStart;
-        modelMatched = containsNoCase(line, lineLength, "DORNAVELT")
-            || containsNoCase(line, lineLength, "QUESSEL");
+        // A text made only of line breaks has no first line and matches
+        // nothing.
+        size_t pos = 0;
+        const char *line = nullptr;
+        size_t lineLength = 0;
+        if (tqbytes::nextLine(text, length, &pos, &line, &lineLength))
+            modelMatched = containsNoCase(line, lineLength, "DORNAVELT")
+                || containsNoCase(line, lineLength, "QUESSEL");
         strdSeen = true;
         return;
     }

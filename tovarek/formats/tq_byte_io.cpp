@@ -66,4 +66,19 @@ bool containsNoCase(const char *text, size_t length, const char *word)
     return false;
 }
 
+bool nextLine(const char *text, size_t size, size_t *pos, const char **line, size_t *length)
+{
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    size_t at = *pos;
+    while (at < size && isBreak(text[at]))
+        ++at;
+    const size_t start = at;
+    while (at < size && !isBreak(text[at]))
+        ++at;
+    *pos = at;
+    *line = text + start;
+    *length = at - start;
+    return at > start;
+}
+
 } // namespace tqbytes

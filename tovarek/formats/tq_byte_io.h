@@ -38,6 +38,10 @@ uint32_t fileSize32(FILE *file);
 // case), ASCII letters compared without regard to case.
 bool containsNoCase(const char *text, size_t length, const char *word);
 
+// The next non-empty line of text[0, size) from *pos on, lines separated
+// by CR, LF or both; moves *pos past it. False when none is left.
+bool nextLine(const char *text, size_t size, size_t *pos, const char **line, size_t *length);
+
 } // namespace tqbytes
 
 #endif // FORMATS_TQ_BYTE_IO_H

@@ -58,8 +58,6 @@ bool isContainer(uint32_t type)
     return false;
 }
 
-// File size, clamped to the 32-bit positions the walk uses.
-
 bool namesSupportedModel(const char *text)
 {
     const size_t length = strnlen(text, emtoMaxBytes);

@@ -18,6 +18,7 @@
 
 #include "formats/tq_atom_path.h"
 #include "formats/tq_avi_reader.h"
+#include "formats/tq_byte_io.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ constexpr int SampleBuffer = 256;
 constexpr int DatSentenceBuffer = 256;
 
 constexpr long DatHeaderSize = 26;
-
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
 
 bool startsWith(const char *text, size_t length, const char *prefix)
 {
@@ -51,15 +47,10 @@ template<typename Fn>
 void forEachLine(const char *text, size_t size, Fn fn)
 {
     size_t pos = 0;
-    while (pos < size) {
-        while (pos < size && isLineBreak(text[pos]))
-            ++pos;
-        const size_t start = pos;
-        while (pos < size && !isLineBreak(text[pos]))
-            ++pos;
-        if (pos > start)
-            fn(text + start, pos - start);
-    }
+    const char *line = nullptr;
+    size_t length = 0;
+    while (tqbytes::nextLine(text, size, &pos, &line, &length))
+        fn(line, length);
 }
 
 // Calls fn(piece, length) for every piece between '$' signs, the one before
