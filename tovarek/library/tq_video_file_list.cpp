@@ -1,0 +1,431 @@
+#include "library/tq_video_file_list.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QThread>
+
+#include "library/tq_main_window_link.h"
+#include "library/tq_video_type.h"
+
+std::atomic<bool> TQVideoFileList::cancelRequested(false);
+
+namespace {
+
+// Accepted files are counted per type for the types 0 to 9.
+constexpr int CountedTypes = 10;
+constexpr unsigned long ProgressPauseMs = 5;
+
+// Finds the name a path has on disk when the path was handed in upper case
+// (the list file holds the items' upper-case paths) and the disk tells case
+// apart. Each missing component is looked up in its folder's listing,
+// ignoring case; the last folder's listing is kept because a load walks one
+// card folder after the other.
+class DiskNames
+{
+public:
+    // The path as it exists on disk, or empty when nothing matches.
+    QString find(const QString &path)
+    {
+        if (path.isEmpty())
+            return QString();
+        if (QFileInfo::exists(path))
+            return path;
+        const QString clean = QDir::cleanPath(path);
+        const QStringList parts = clean.split(QLatin1Char('/'));
+        QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+        for (const QString &part : parts) {
+            if (part.isEmpty())
+                continue;
+            const QString folder = current.isEmpty() ? QStringLiteral(".") : current;
+            QString next = joined(current, part);
+            if (!QFileInfo::exists(next)) {
+                const QString real = nameIn(folder, part);
+                if (real.isEmpty())
+                    return QString();
+                next = joined(current, real);
+            }
+            current = next;
+        }
+        return current;
+    }
+
+private:
+    static QString joined(const QString &folder, const QString &name)
+    {
+        if (folder.isEmpty())
+            return name;
+        if (folder.endsWith(QLatin1Char('/')))
+            return folder + name;
+        return folder + QLatin1Char('/') + name;
+    }
+
+    QString nameIn(const QString &folder, const QString &name)
+    {
+        if (folder != listedFolder) {
+            listedFolder = folder;
+            byUpperName.clear();
+            // Name order, so of two names that differ only in case the same
+            // one is always taken.
+            const QStringList entries = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &entry : entries) {
+                const QString key = entry.toUpper();
+                if (!byUpperName.contains(key))
+                    byUpperName.insert(key, entry);
+            }
+        }
+        return byUpperName.value(name.toUpper());
+    }
+
+    QString listedFolder;
+    QHash<QString, QString> byUpperName;
+};
+
+QStringList recordingSubFolders(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+TQVideoFileList *TQVideoFileList::instance()
+{
+    static TQVideoFileList *list = new TQVideoFileList;
+    return list;
+}
+
+TQVideoFileList::TQVideoFileList()
+    : QObject(nullptr)
+{
+    for (int type : recordingGroupTypes)
+        groups.append(new TQVideoGroup(type));
+}
+
+TQVideoFileList::~TQVideoFileList()
+{
+    clear();
+}
+
+void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
+{
+    emit listUpdateStarted();
+
+    cancelRequested = false;
+    lastPercent = -1;
+    clearNewFlags();
+    int accepted[CountedTypes] = {};
+
+    DiskNames diskNames;
+    const int n = urls.size();
+    for (int i = 1; i <= n; ++i) {
+        const int percent = int(double(i) / double(n) * 100.0);
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            if (mainWindow)
+                emit mainWindow->updateProgressBar(percent);
+            QThread::msleep(ProgressPauseMs);
+        }
+
+        const QString path = urls.at(i - 1).toLocalFile();
+        QString onDisk = diskNames.find(path);
+        if (onDisk.isEmpty()) {
+            // An "_EXIT" recording repaired by an earlier run now carries its
+            // "_RCVR" name.
+            if (path.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive)) {
+                QString recovered = path;
+                recovered.replace(QLatin1String("_EXIT"), QLatin1String("_RCVR"), Qt::CaseInsensitive);
+                onDisk = diskNames.find(recovered);
+            }
+            // A missing file ends the run; what was added so far stays.
+            if (onDisk.isEmpty())
+                break;
+        }
+
+        QDateTime time;
+        const int type = TQVideoItem::recordingType(onDisk, &time);
+        if (type == TQ_TYPE_NONE)
+            continue;
+
+        TQVideoGroup *group = findGroup(type);
+        if (!group) {
+            group = new TQVideoGroup(type);
+            groups.append(group);
+        }
+        if (group->addItem(onDisk, time) && type >= 0 && type < CountedTypes)
+            ++accepted[type];
+
+        if (cancelRequested)
+            break;
+    }
+
+    sortGroups();
+
+    int typesWithFiles = 0;
+    int shownType = TQ_TYPE_NONE;
+    for (int type = 0; type < CountedTypes; ++type) {
+        if (accepted[type] > 0) {
+            ++typesWithFiles;
+            shownType = type;
+        }
+    }
+    if (typesWithFiles == 1)
+        setCurrentType(shownType);
+
+    emit listUpdateEnd(playFirst);
+}
+
+bool TQVideoFileList::setCurrentType(int type)
+{
+    TQVideoGroup *group = findGroup(type);
+    if (!group)
+        return false;
+    currentGroup = group;
+    return true;
+}
+
+TQVideoGroup *TQVideoFileList::findGroup(int type) const
+{
+    for (TQVideoGroup *group : groups) {
+        if (group->type == type)
+            return group;
+    }
+    return nullptr;
+}
+
+void TQVideoFileList::sortGroups()
+{
+    for (TQVideoGroup *group : groups)
+        group->sort();
+}
+
+void TQVideoFileList::clearNewFlags()
+{
+    for (TQVideoGroup *group : groups) {
+        for (TQVideoItem *item : group->items)
+            item->isNew = false;
+    }
+}
+
+int TQVideoFileList::playingIndex() const
+{
+    if (!playingGroup || !playingItem)
+        return -1;
+    return playingGroup->items.indexOf(playingItem);
+}
+
+bool TQVideoFileList::stepItem(bool forward, TQVideoGroup **group, TQVideoItem **item) const
+{
+    if (group)
+        *group = nullptr;
+    if (item)
+        *item = nullptr;
+    if (!playingItem || !playingGroup)
+        return false;
+    // No wrap-around; a playing item that left its group steps forward to
+    // the group's first item.
+    const int index = playingIndex() + (forward ? 1 : -1);
+    if (index < 0 || index >= playingGroup->items.size())
+        return false;
+    if (group)
+        *group = playingGroup;
+    if (item)
+        *item = playingGroup->items.at(index);
+    return true;
+}
+
+bool TQVideoFileList::firstNewItem(TQVideoGroup **group, TQVideoItem **item) const
+{
+    if (group)
+        *group = nullptr;
+    if (item)
+        *item = nullptr;
+    if (!currentGroup)
+        return false;
+    for (TQVideoItem *candidate : currentGroup->items) {
+        if (candidate->isNew) {
+            if (group)
+                *group = currentGroup;
+            if (item)
+                *item = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TQVideoFileList::adjacentGroup(bool forward, TQVideoGroup **group) const
+{
+    if (group)
+        *group = nullptr;
+    if (!playingGroup)
+        return false;
+    const int step = forward ? 1 : -1;
+    for (int i = groups.indexOf(playingGroup) + step; i >= 0 && i < groups.size(); i += step) {
+        if (!groups.at(i)->items.isEmpty()) {
+            if (group)
+                *group = groups.at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TQVideoFileList::clear()
+{
+    qDeleteAll(groups);
+    groups.clear();
+    // Nothing may follow these into deleted groups (a pending step included).
+    currentGroup = nullptr;
+    playingGroup = nullptr;
+    playingItem = nullptr;
+}
+
+bool TQVideoFileList::hasRecordingFolder(QString folder)
+{
+    for (const QString &name : recordingSubFolders(folder)) {
+        if (TQVideoGroup::folderType(name) != TQ_TYPE_NONE)
+            return true;
+    }
+    return false;
+}
+
+void TQVideoFileList::scanFolders(QString folder, QList<QUrl> *urls)
+{
+    if (!urls)
+        return;
+    for (const QString &name : recordingSubFolders(folder)) {
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        if (TQVideoGroup::folderType(path) != TQ_TYPE_NONE)
+            TQVideoGroup::collectFiles(path, urls, true);
+    }
+}
+
+bool TQVideoFileList::saveListFile(QString path)
+{
+    QStringList paths;
+    for (const TQVideoGroup *group : groups) {
+        for (const TQVideoItem *item : group->items)
+            paths.append(item->path);
+    }
+    if (paths.isEmpty())
+        return false;
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec(QTextCodec::codecForLocale());
+    stream << paths.join(QLatin1Char('\n'));
+    stream.flush();
+    // A full disk must not pass for a written list: the restart would come
+    // back with fewer recordings than it left with.
+    const bool written = stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
+{
+    if (!urls)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+
+    urls->clear();
+    QTextStream stream(&file);
+    stream.setCodec(QTextCodec::codecForLocale());
+    const QStringList lines = stream.readAll().split(QRegularExpression(QStringLiteral("\n")),
+                                                     Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        urls->append(QUrl::fromLocalFile(line));
+
+    file.close();
+    file.remove();
+    return true;
+}
+
+QString TQVideoFileList::typeName(int type)
+{
+    switch (type) {
+    case TQ_TYPE_NORMAL:
+        return QObject::tr("TQSTRING_TYPE_NORMAL");
+    case TQ_TYPE_EVENT:
+        return QObject::tr("TQSTRING_TYPE_EVENT");
+    case TQ_TYPE_MANUAL:
+        return QObject::tr("TQSTRING_TYPE_MANUAL");
+    case TQ_TYPE_PARKING:
+        return QObject::tr("TQSTRING_TYPE_PARKING");
+    case TQ_TYPE_PARKING_EVENT:
+        return QObject::tr("TQSTRING_TYPE_PARKING_EVENT");
+    default:
+        return QString();
+    }
+}
+
+QString TQVideoFileList::typeFolderName(int type)
+{
+    switch (type) {
+    case TQ_TYPE_NORMAL:
+        return QStringLiteral("DCIM");
+    case TQ_TYPE_EVENT:
+        return QStringLiteral("EVENT");
+    default:
+        return QString();
+    }
+}
+
+bool TQVideoFileList::isEventPair(QString a, QString b)
+{
+    return a.contains(QLatin1String("EVENT"), Qt::CaseInsensitive)
+        && !b.contains(QLatin1String("EVENT"), Qt::CaseInsensitive);
+}
+
+void TQVideoFileList::playNextVideo()
+{
+    if (!playingItem || !playingGroup)
+        return;
+    TQVideoGroup *group = nullptr;
+    TQVideoItem *item = nullptr;
+    if (stepItem(true, &group, &item)) {
+        emit playItemFound(group, item, playingIndex());
+        return;
+    }
+    // The next-file button does nothing at the end of a group; the step
+    // after a recording ended stops the playback. The button class lives in
+    // the shell, so it is recognised by its meta-object name.
+    const QObject *caller = sender();
+    if (!caller || !caller->inherits("TQToolButton"))
+        emit noMoreItems();
+}
+
+void TQVideoFileList::playPreviousVideo()
+{
+    if (!playingItem || !playingGroup)
+        return;
+    TQVideoGroup *group = nullptr;
+    TQVideoItem *item = nullptr;
+    if (stepItem(false, &group, &item))
+        emit playItemFound(group, item, playingIndex());
+}
+
+void TQVideoFileList::playFirstAdded()
+{
+    const int index = playingIndex();
+    TQVideoGroup *group = nullptr;
+    TQVideoItem *item = nullptr;
+    if (firstNewItem(&group, &item))
+        emit playItemFound(group, item, index);
+}
+
+void TQVideoFileList::onCancel()
+{
+    cancelRequested = true;
+}
