@@ -1,0 +1,309 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "library/tq_video_file_list.h"
+#include "library/tq_windows_disk.h"
+#include "support/fixture_files.h"
+
+namespace {
+
+const char mountTableVariable[] = "TOVAREK_MOUNTINFO";
+const char sysfsVariable[] = "TOVAREK_SYSFS_ROOT";
+const char devVariable[] = "TOVAREK_DEV_ROOT";
+
+QString mkfsFat()
+{
+    QString tool = fixture::findTool(QStringLiteral("mkfs.fat"));
+    // Debian keeps it in sbin, which a user's PATH may lack.
+    for (const QString &candidate : {QStringLiteral("/usr/sbin/mkfs.fat"), QStringLiteral("/sbin/mkfs.fat")}) {
+        if (tool.isEmpty() && QFileInfo(candidate).isExecutable())
+            tool = candidate;
+    }
+    return tool;
+}
+
+// One mounted volume of a fake system, written as
+// "mount name|device kind|label|first-level folder":
+//   kind: reader (card reader with a card), usb (USB mass storage without
+//         the removable flag), sd (built-in SD slot), fixed (SATA disk),
+//         nomedia (card reader whose card is gone: size 0);
+//   label: stored in a FAT image made by mkfs.fat, or, written "link:X",
+//         only in the system's by-label link (the node is not readable as a
+//         file system); empty for none;
+//   folder: made inside the mount point, empty for none.
+struct VolumeSpec
+{
+    QString mountName;
+    QString kind;
+    QString label;
+    QString folder;
+};
+
+VolumeSpec parseSpec(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    return {parts.value(0), parts.value(1), parts.value(2), parts.value(3)};
+}
+
+// A fake system in a temporary folder: mount table, sysfs with one disk per
+// volume and its partition, device nodes and by-label links; the layer is
+// aimed at it through the environment. Volumes enter the mount table in the
+// order they are added.
+class FakeSystem
+{
+public:
+    explicit FakeSystem(const QString &dir) : base(QFileInfo(dir).canonicalFilePath()) {}
+
+    QString mountPoint(const QString &name) const { return base + QStringLiteral("/media/") + name; }
+
+    bool addVolume(const VolumeSpec &spec)
+    {
+        const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
+        ++count;
+        QString bus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
+        QByteArray removable = "1";
+        QByteArray size = "3911680";
+        if (spec.kind == QLatin1String("usb")) {
+            bus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
+            removable = "0";
+        } else if (spec.kind == QLatin1String("fixed")) {
+            bus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
+            removable = "0";
+        } else if (spec.kind == QLatin1String("nomedia")) {
+            size = "0";
+        }
+        const QString diskFolder = base + QStringLiteral("/sys/devices/") + bus + QStringLiteral("/block/") + disk;
+        const QString partition = disk + QLatin1Char('1');
+        const QString partitionFolder = diskFolder + QLatin1Char('/') + partition;
+        if (!QDir().mkpath(partitionFolder) || !fixture::writeFile(diskFolder + QStringLiteral("/removable"), removable)
+            || !fixture::writeFile(diskFolder + QStringLiteral("/size"), size)
+            || !fixture::writeFile(partitionFolder + QStringLiteral("/partition"), "1")
+            || !fixture::writeFile(partitionFolder + QStringLiteral("/size"), "3909632")
+            || !linkClassBlock(disk, diskFolder) || !linkClassBlock(partition, partitionFolder))
+            return false;
+        if (spec.kind == QLatin1String("sd")) {
+            if (!fixture::writeFile(diskFolder + QStringLiteral("/removable"), "0")
+                || !QDir().mkpath(diskFolder + QStringLiteral("/device"))
+                || !fixture::writeFile(diskFolder + QStringLiteral("/device/type"), "SD"))
+                return false;
+        }
+
+        const QString node = base + QStringLiteral("/dev/") + partition;
+        if (!QDir().mkpath(base + QStringLiteral("/dev/disk/by-label")))
+            return false;
+        if (spec.label.startsWith(QLatin1String("link:"))) {
+            if (!fixture::writeFile(node, "no file system here")
+                || !QFile::link(QStringLiteral("../../") + partition,
+                                base + QStringLiteral("/dev/disk/by-label/") + spec.label.mid(5)))
+                return false;
+        } else if (!makeFatImage(node, spec.label)) {
+            return false;
+        }
+
+        const QString mount = mountPoint(spec.mountName);
+        if (!QDir().mkpath(spec.folder.isEmpty() ? mount : mount + QLatin1Char('/') + spec.folder))
+            return false;
+        table += QStringLiteral("%1 30 8:%2 / %3 rw,nosuid,nodev shared:%1 - vfat /dev/%4 rw\n")
+                     .arg(100 + count)
+                     .arg(16 * count + 1)
+                     .arg(QString(mount).replace(QLatin1Char(' '), QStringLiteral("\\040")), partition)
+                     .toUtf8();
+        return true;
+    }
+
+    bool install() const
+    {
+        const QString tablePath = base + QStringLiteral("/mountinfo");
+        return fixture::writeFile(tablePath, table) && qputenv(mountTableVariable, QFile::encodeName(tablePath))
+            && qputenv(sysfsVariable, QFile::encodeName(base + QStringLiteral("/sys")))
+            && qputenv(devVariable, QFile::encodeName(base + QStringLiteral("/dev")));
+    }
+
+private:
+    QString base;
+    QByteArray table;
+    int count = 0;
+
+    static bool makeFatImage(const QString &path, const QString &label)
+    {
+        QStringList arguments{QStringLiteral("-C")};
+        if (!label.isEmpty())
+            arguments << QStringLiteral("-n") << label;
+        arguments << path << QStringLiteral("64");
+        QProcess process;
+        process.start(mkfsFat(), arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+
+    bool linkClassBlock(const QString &name, const QString &folder) const
+    {
+        const QString classBlock = base + QStringLiteral("/sys/class/block");
+        return QDir().mkpath(classBlock)
+            && QFile::link(QDir(classBlock).relativeFilePath(folder), classBlock + QLatin1Char('/') + name);
+    }
+};
+
+bool needsFatImages(const QStringList &volumes)
+{
+    for (const QString &volume : volumes) {
+        if (!parseSpec(volume).label.startsWith(QLatin1String("link:")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_TQWindowsDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void findCard_data();
+    void findCard();
+    void isCard_data();
+    void isCard();
+    void cardLabels_data();
+    void cardLabels();
+    void foundCardScansLikeADriveRoot();
+};
+
+void tst_TQWindowsDisk::cleanup()
+{
+    qunsetenv(mountTableVariable);
+    qunsetenv(sysfsVariable);
+    qunsetenv(devVariable);
+}
+
+void tst_TQWindowsDisk::findCard_data()
+{
+    QTest::addColumn<QStringList>("volumes");
+    QTest::addColumn<QString>("card");
+
+    // The mount table lists B before A: the order comes from the names.
+    QTest::newRow("two cards: the first mount point by name")
+        << QStringList{"CARD_B|reader|PLIM|DCIM", "CARD_A|usb|Velkor|EVENT"} << "CARD_A";
+    QTest::newRow("reader without media is skipped")
+        << QStringList{"A_READER|nomedia|PLIM|DCIM", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
+    QTest::newRow("only a reader without media") << QStringList{"READER|nomedia|PLIM|DCIM"} << "";
+    QTest::newRow("label in other letter case") << QStringList{"CARD|reader|VELKOR|DCIM"} << "";
+    QTest::newRow("label with an extra character") << QStringList{"CARD|reader|PLIMX|DCIM"} << "";
+    QTest::newRow("listed label in another listed label's case") << QStringList{"CARD|reader|Plim-SE|DCIM"} << "";
+    QTest::newRow("card without recording folders is skipped")
+        << QStringList{"A_CARD|reader|PLIM|MISC", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
+    QTest::newRow("card without any folder") << QStringList{"CARD|reader|PLIM|"} << "";
+    QTest::newRow("fixed disk with a card label") << QStringList{"A_DISK|fixed|PLIM|DCIM"} << "";
+    QTest::newRow("fixed disk first, then a card")
+        << QStringList{"A_DISK|fixed|PLIM|DCIM", "B_CARD|sd|Dornavelt|DCIM"} << "B_CARD";
+    QTest::newRow("card without a label") << QStringList{"CARD|reader||DCIM"} << "";
+    QTest::newRow("recording folder in lower case") << QStringList{"CARD|usb|Quessel|dcim"} << "CARD";
+    QTest::newRow("label only in the system's link") << QStringList{"CARD|reader|link:TruskoS|DCIM"} << "CARD";
+    QTest::newRow("no volumes") << QStringList{} << "";
+}
+
+void tst_TQWindowsDisk::findCard()
+{
+    QFETCH(QStringList, volumes);
+    QFETCH(QString, card);
+
+    if (needsFatImages(volumes) && mkfsFat().isEmpty())
+        QSKIP("mkfs.fat (dosfstools) is needed to make the card images");
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
+    FakeSystem system(dir.path());
+    for (const QString &volume : volumes)
+        QVERIFY2(system.addVolume(parseSpec(volume)), qPrintable(volume));
+    QVERIFY(system.install());
+
+    QCOMPARE(TQWindowsDisk::findCard(), card.isEmpty() ? QString() : system.mountPoint(card));
+}
+
+void tst_TQWindowsDisk::isCard_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("card") << "CARD|reader|PLIM|DCIM" << "CARD" << true;
+    QTest::newRow("card root with a trailing slash") << "CARD|reader|PLIM|DCIM" << "CARD/" << true;
+    // isCard leaves out the removable test.
+    QTest::newRow("fixed disk with a card label") << "DISK|fixed|PLIM|DCIM" << "DISK" << true;
+    QTest::newRow("no media") << "CARD|nomedia|PLIM|DCIM" << "CARD" << false;
+    QTest::newRow("label in other letter case") << "CARD|reader|plim|DCIM" << "CARD" << false;
+    QTest::newRow("no recording folder") << "CARD|reader|PLIM|MISC" << "CARD" << false;
+    QTest::newRow("folder of the card, not its root") << "CARD|reader|PLIM|DCIM/DCIM" << "CARD/DCIM" << false;
+    QTest::newRow("not mounted") << "CARD|reader|PLIM|DCIM" << "ELSEWHERE" << false;
+}
+
+void tst_TQWindowsDisk::isCard()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, asked);
+    QFETCH(bool, expected);
+
+    if (mkfsFat().isEmpty())
+        QSKIP("mkfs.fat (dosfstools) is needed to make the card images");
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
+    FakeSystem system(dir.path());
+    QVERIFY2(system.addVolume(parseSpec(volume)), qPrintable(volume));
+    QVERIFY(QDir().mkpath(system.mountPoint("ELSEWHERE/DCIM")));
+    QVERIFY(system.install());
+
+    QCOMPARE(TQWindowsDisk::isCard(system.mountPoint(asked)), expected);
+}
+
+void tst_TQWindowsDisk::cardLabels_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("accepted");
+
+    for (const char *label : {"TARN", "Velkor", "Trusko", "PLIM", "VelkorS", "TruskoS", "Plim-S", "PLIM-SE", "PLIM-SEQ",
+                              "Dornavelt", "Quessel"})
+        QTest::newRow(label) << QString::fromLatin1(label) << true;
+    for (const char *label : {"tarn", "VELKOR", "Plim-SE", "PLIM-s", "PLIM-SEQX", "XPLIM", "Velkor S", "Trusk", "QUESSEL"})
+        QTest::newRow(label) << QString::fromLatin1(label) << false;
+}
+
+void tst_TQWindowsDisk::cardLabels()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
+    FakeSystem system(dir.path());
+    QVERIFY(system.addVolume(parseSpec(QStringLiteral("CARD|reader|link:%1|DCIM").arg(label))));
+    QVERIFY(system.install());
+
+    QCOMPARE(TQWindowsDisk::isCard(system.mountPoint("CARD")), accepted);
+    QCOMPARE(TQWindowsDisk::findCard(), accepted ? system.mountPoint("CARD") : QString());
+}
+
+void tst_TQWindowsDisk::foundCardScansLikeADriveRoot()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
+    FakeSystem system(dir.path());
+    QVERIFY(system.addVolume(parseSpec(QStringLiteral("Card 1|reader|link:PLIM|DCIM"))));
+    QVERIFY(system.install());
+    const QString recording = system.mountPoint("Card 1/DCIM/20240315_101500.avi");
+    QVERIFY(fixture::writeFile(recording, "RIFF"));
+
+    const QString card = TQWindowsDisk::findCard();
+    QCOMPARE(card, system.mountPoint("Card 1"));
+    QList<QUrl> urls;
+    TQVideoFileList::scanFolders(card, &urls);
+    QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(recording)});
+}
+
+QTEST_GUILESS_MAIN(tst_TQWindowsDisk)
+#include "tst_tq_windows_disk.moc"
