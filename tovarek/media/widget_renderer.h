@@ -1,0 +1,58 @@
+#ifndef MEDIA_WIDGET_RENDERER_H
+#define MEDIA_WIDGET_RENDERER_H
+
+#include <atomic>
+
+#include <QImage>
+#include <QMutex>
+#include <QWidget>
+
+#include "media/video_renderer.h"
+
+struct SwsContext;
+
+namespace tqav {
+
+// The renderer "Widget": a plain QWidget that paints the latest frame as an
+// RGB image with QPainter, black around it. Works wherever widgets do (also
+// on the offscreen platform), so it is the fallback when OpenGL is missing.
+// The renderer is the widget: widget() returns this, and deleting the
+// renderer deletes the widget.
+class WidgetRenderer : public QWidget, public VideoRenderer
+{
+    Q_OBJECT
+
+public:
+    explicit WidgetRenderer(QWidget *parent = nullptr);
+    ~WidgetRenderer() override;
+
+    bool isAvailable() const override { return true; }
+    QWidget *widget() override { return this; }
+
+protected:
+    void receiveFrame(const VideoFrame &frame) override;
+    void outAspectRatioChanged() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void requestUpdate();
+    bool convert(const VideoFrame &frame, const QSize &size);
+
+    // Written on the video thread, taken by paintEvent.
+    QMutex frameMutex_;
+    VideoFrame frame_;
+    quint64 frameSerial_ = 0;
+    // Set while an update is posted and not yet run, so frames that arrive
+    // faster than the GUI paints never queue more than one update.
+    std::atomic<bool> updatePosted_{false};
+
+    // GUI thread only: the picture of the last painted frame, already
+    // scaled to its rectangle, and the conversion that made it.
+    QImage image_;
+    quint64 imageSerial_ = 0;
+    SwsContext *sws_ = nullptr;
+};
+
+} // namespace tqav
+
+#endif // MEDIA_WIDGET_RENDERER_H
