@@ -218,7 +218,8 @@ bool isBelowUsbBus(const QString &sysPath)
 
 bool isProbeableNode(const QString &node)
 {
-    // Only block devices and image files: opening a FIFO could block.
+    // Only block devices and image files hold a file system; opening a FIFO
+    // or a character device may block or have side effects.
     struct stat info;
     if (::stat(QFile::encodeName(node).constData(), &info) != 0)
         return false;
