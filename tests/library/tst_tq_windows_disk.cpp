@@ -37,7 +37,7 @@ QString mkfsFat()
 //         only in the system's by-label link (the node is not readable as a
 //         file system); empty for none;
 //   folder: made inside the mount point, empty for none.
-struct VolumeSpec
+struct FakeVolume
 {
     QString mountName;
     QString kind;
@@ -45,7 +45,7 @@ struct VolumeSpec
     QString folder;
 };
 
-VolumeSpec parseSpec(const QString &text)
+FakeVolume parseVolume(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
     return {parts.value(0), parts.value(1), parts.value(2), parts.value(3)};
@@ -62,20 +62,20 @@ public:
 
     QString mountPoint(const QString &name) const { return base + QStringLiteral("/media/") + name; }
 
-    bool addVolume(const VolumeSpec &spec)
+    bool addVolume(const FakeVolume &volume)
     {
         const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
         ++count;
         QString bus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
         QByteArray removable = "1";
         QByteArray size = "3911680";
-        if (spec.kind == QLatin1String("usb")) {
+        if (volume.kind == QLatin1String("usb")) {
             bus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
             removable = "0";
-        } else if (spec.kind == QLatin1String("fixed")) {
+        } else if (volume.kind == QLatin1String("fixed")) {
             bus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
             removable = "0";
-        } else if (spec.kind == QLatin1String("nomedia")) {
+        } else if (volume.kind == QLatin1String("nomedia")) {
             size = "0";
         }
         const QString diskFolder = base + QStringLiteral("/sys/devices/") + bus + QStringLiteral("/block/") + disk;
@@ -87,7 +87,7 @@ public:
             || !fixture::writeFile(partitionFolder + QStringLiteral("/size"), "3909632")
             || !linkClassBlock(disk, diskFolder) || !linkClassBlock(partition, partitionFolder))
             return false;
-        if (spec.kind == QLatin1String("sd")) {
+        if (volume.kind == QLatin1String("sd")) {
             if (!fixture::writeFile(diskFolder + QStringLiteral("/removable"), "0")
                 || !QDir().mkpath(diskFolder + QStringLiteral("/device"))
                 || !fixture::writeFile(diskFolder + QStringLiteral("/device/type"), "SD"))
@@ -97,17 +97,17 @@ public:
         const QString node = base + QStringLiteral("/dev/") + partition;
         if (!QDir().mkpath(base + QStringLiteral("/dev/disk/by-label")))
             return false;
-        if (spec.label.startsWith(QLatin1String("link:"))) {
+        if (volume.label.startsWith(QLatin1String("link:"))) {
             if (!fixture::writeFile(node, "no file system here")
                 || !QFile::link(QStringLiteral("../../") + partition,
-                                base + QStringLiteral("/dev/disk/by-label/") + spec.label.mid(5)))
+                                base + QStringLiteral("/dev/disk/by-label/") + volume.label.mid(5)))
                 return false;
-        } else if (!makeFatImage(node, spec.label)) {
+        } else if (!makeFatImage(node, volume.label)) {
             return false;
         }
 
-        const QString mount = mountPoint(spec.mountName);
-        if (!QDir().mkpath(spec.folder.isEmpty() ? mount : mount + QLatin1Char('/') + spec.folder))
+        const QString mount = mountPoint(volume.mountName);
+        if (!QDir().mkpath(volume.folder.isEmpty() ? mount : mount + QLatin1Char('/') + volume.folder))
             return false;
         table += QStringLiteral("%1 30 8:%2 / %3 rw,nosuid,nodev shared:%1 - vfat /dev/%4 rw\n")
                      .arg(100 + count)
@@ -153,7 +153,7 @@ private:
 bool needsFatImages(const QStringList &volumes)
 {
     for (const QString &volume : volumes) {
-        if (!parseSpec(volume).label.startsWith(QLatin1String("link:")))
+        if (!parseVolume(volume).label.startsWith(QLatin1String("link:")))
             return true;
     }
     return false;
@@ -220,7 +220,7 @@ void tst_TQWindowsDisk::findCard()
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
     for (const QString &volume : volumes)
-        QVERIFY2(system.addVolume(parseSpec(volume)), qPrintable(volume));
+        QVERIFY2(system.addVolume(parseVolume(volume)), qPrintable(volume));
     QVERIFY(system.install());
 
     QCOMPARE(TQWindowsDisk::findCard(), card.isEmpty() ? QString() : system.mountPoint(card));
@@ -254,7 +254,7 @@ void tst_TQWindowsDisk::isCard()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY2(system.addVolume(parseSpec(volume)), qPrintable(volume));
+    QVERIFY2(system.addVolume(parseVolume(volume)), qPrintable(volume));
     QVERIFY(QDir().mkpath(system.mountPoint("ELSEWHERE/DCIM")));
     QVERIFY(system.install());
 
@@ -281,7 +281,7 @@ void tst_TQWindowsDisk::cardLabels()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addVolume(parseSpec(QStringLiteral("CARD|reader|link:%1|DCIM").arg(label))));
+    QVERIFY(system.addVolume(parseVolume(QStringLiteral("CARD|reader|link:%1|DCIM").arg(label))));
     QVERIFY(system.install());
 
     QCOMPARE(TQWindowsDisk::isCard(system.mountPoint("CARD")), accepted);
@@ -293,7 +293,7 @@ void tst_TQWindowsDisk::foundCardScansLikeADriveRoot()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addVolume(parseSpec(QStringLiteral("Card 1|reader|link:PLIM|DCIM"))));
+    QVERIFY(system.addVolume(parseVolume(QStringLiteral("Card 1|reader|link:PLIM|DCIM"))));
     QVERIFY(system.install());
     const QString recording = system.mountPoint("Card 1/DCIM/20240315_101500.avi");
     QVERIFY(fixture::writeFile(recording, "RIFF"));
