@@ -378,6 +378,7 @@ private slots:
     void pictures();
     void noGpsPictureCarriesMessage();
 
+    void styleSheetAppliesWithoutWarnings_data();
     void styleSheetAppliesWithoutWarnings();
     void styleSheetRuleCount();
     void styleSheetRules_data();
@@ -522,11 +523,22 @@ void tst_Resources::noGpsPictureCarriesMessage()
              "\"GPS signal not found\" is missing: no font to draw it with?");
 }
 
+void tst_Resources::styleSheetAppliesWithoutWarnings_data()
+{
+    QTest::addColumn<bool>("bundled");
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("bundled sheet") << true << QString();
+    // Shows that a sheet Qt cannot read does make it warn here.
+    QTest::newRow("unreadable sheet") << false << QStringLiteral("QLabel { color: white; } } QMenu {");
+}
+
 void tst_Resources::styleSheetAppliesWithoutWarnings()
 {
+    QFETCH(bool, bundled);
+    QFETCH(QString, broken);
     capturedWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
-    qApp->setStyleSheet(sheet);
+    qApp->setStyleSheet(bundled ? sheet : broken);
 
     // Qt reads the application's sheet the first time a widget is polished.
     QWidget window;
@@ -551,8 +563,13 @@ void tst_Resources::styleSheetAppliesWithoutWarnings()
 
     QVERIFY2(!shot.isNull(), "the styled widgets must paint");
     QVERIFY2(table->verticalScrollBar() != nullptr, "the table must have a scroll bar to style");
+    if (!bundled) {
+        QVERIFY2(!capturedWarnings.isEmpty(), "Qt must warn about a sheet it cannot parse");
+        return;
+    }
     QVERIFY2(capturedWarnings.isEmpty(),
-             qPrintable(QStringLiteral("applying the sheet warned: ") + capturedWarnings.join(QStringLiteral(" | "))));
+             qPrintable(QStringLiteral("applying the sheet warned: ")
+                        + capturedWarnings.join(QStringLiteral(" | "))));
 }
 
 void tst_Resources::styleSheetRuleCount()
