@@ -267,7 +267,8 @@ bool OpenGLWidgetRenderer::uploadRgb(const VideoFrame &frame)
     if (!sws_)
         return false;
     const int stride = f->width * 4;
-    rgba_.resize(size_t(stride) * size_t(f->height));
+    // Spare bytes after the last row: swscale's block writes run past it.
+    rgba_.resize(size_t(stride) * size_t(f->height) + 256);
     uint8_t *dst[4] = {rgba_.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {stride, 0, 0, 0};
     if (sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride) != f->height)

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include "media/video_frame.h"
 
@@ -22,6 +23,7 @@ class VideoCapture : public QObject
 
 public:
     explicit VideoCapture(QObject *parent = nullptr);
+    ~VideoCapture() override; // waits for a capture still being written
 
     // Asynchronous: write on a worker thread; else inside capture().
     void setAsync(bool async);
@@ -45,6 +47,11 @@ signals:
     void failed();
 
 private:
+    void save(const VideoFrame &frame, const QString &path, const QString &format, bool async);
+
+    // Asynchronous captures: one writer, so files appear in request order.
+    QThreadPool pool_;
+
     mutable QMutex mutex_; // guards everything below
     bool async_ = true;
     QString dir_;

@@ -4,19 +4,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
-
 namespace tqav {
-
-namespace {
-
-// QImage keeps 32-bit pixels as native-endian 0xffRRGGBB words.
-constexpr AVPixelFormat kImageFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-
-} // namespace
 
 WidgetRenderer::WidgetRenderer(QWidget *parent)
     : QWidget(parent)
@@ -29,10 +17,7 @@ WidgetRenderer::WidgetRenderer(QWidget *parent)
     setPalette(pal);
 }
 
-WidgetRenderer::~WidgetRenderer()
-{
-    sws_freeContext(sws_);
-}
+WidgetRenderer::~WidgetRenderer() = default;
 
 void WidgetRenderer::receiveFrame(const VideoFrame &frame)
 {
@@ -65,28 +50,6 @@ void WidgetRenderer::outAspectRatioChanged()
     update();
 }
 
-bool WidgetRenderer::convert(const VideoFrame &frame, const QSize &size)
-{
-    const AVFrame *f = frame.avFrame();
-    if (!f || size.isEmpty())
-        return false;
-    if (image_.size() != size)
-        image_ = QImage(size, QImage::Format_RGB32);
-    if (image_.isNull())
-        return false;
-    // Colour conversion and scaling in one pass straight into the rectangle
-    // on screen: cheaper than converting at full size and letting QPainter
-    // scale, and done once per painted frame, not per received one.
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                size.width(), size.height(), kImageFormat, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr);
-    if (!sws_)
-        return false;
-    uint8_t *dst[4] = {image_.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image_.bytesPerLine()), 0, 0, 0};
-    return sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride) == size.height();
-}
-
 void WidgetRenderer::paintEvent(QPaintEvent *event)
 {
     VideoFrame frame;
@@ -102,12 +65,12 @@ void WidgetRenderer::paintEvent(QPaintEvent *event)
     if (!frame.isValid()) {
         image_ = QImage();
     } else if (serial != imageSerial_ || image_.size() != target.size()) {
-        if (convert(frame, target.size())) {
-            imageSerial_ = serial;
-        } else {
-            image_ = QImage();
-            imageSerial_ = 0;
-        }
+        // Colour conversion and scaling in one pass straight to the size on
+        // screen: cheaper than converting at full size and letting QPainter
+        // scale, and done once per painted frame, not per received one.
+        image_ = QImage(); // lets the converter reuse its buffer
+        image_ = converter_.convert(frame.avFrame(), target.size());
+        imageSerial_ = image_.isNull() ? 0 : serial;
     }
 
     if (image_.isNull()) {

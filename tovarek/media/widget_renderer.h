@@ -7,9 +7,8 @@
 #include <QMutex>
 #include <QWidget>
 
+#include "media/frame_converter.h"
 #include "media/video_renderer.h"
-
-struct SwsContext;
 
 namespace tqav {
 
@@ -36,7 +35,6 @@ protected:
 
 private:
     void requestUpdate();
-    bool convert(const VideoFrame &frame, const QSize &size);
 
     // Written on the video thread, taken by paintEvent.
     QMutex frameMutex_;
@@ -50,7 +48,7 @@ private:
     // scaled to its rectangle, and the conversion that made it.
     QImage image_;
     quint64 imageSerial_ = 0;
-    SwsContext *sws_ = nullptr;
+    FrameConverter converter_;
 };
 
 } // namespace tqav
