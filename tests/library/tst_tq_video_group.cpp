@@ -1,0 +1,381 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include "library/tq_file_list_error.h"
+#include "library/tq_video_file_list.h"
+#include "library/tq_video_group.h"
+#include "library/tq_video_item.h"
+#include "library/tq_video_type.h"
+#include "support/fixture_files.h"
+#include "support/iso_writer.h"
+#include "support/riff_writer.h"
+
+namespace {
+
+// Relative path -> content; a null QByteArray makes a folder instead.
+using Tree = QMap<QString, QByteArray>;
+
+// 60 s of the supported camera, or of another one.
+QByteArray aviFile(bool supported = true)
+{
+    fixture::AviBuilder b;
+    fixture::AviStream s;
+    s.header.rate = 30;
+    s.header.length = 1800;
+    s.strf = fixture::strfVideo(1280, 720);
+    s.strd = fixture::strd(supported ? "DORNAVELT 2CH\r\n" : "OTHERCAM 1CH\r\n");
+    b.streams << s;
+    b.main.streams = 1;
+    b.chunks << fixture::AviChunk{"00dc", "frame!", 0x10};
+    return b.build();
+}
+
+QByteArray mp4File()
+{
+    fixture::Mp4Builder b;
+    b.emtoText = "rec-velkor-2";
+    return b.build();
+}
+
+bool makeTree(const QTemporaryDir &dir, const Tree &tree)
+{
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        const QString path = dir.filePath(it.key());
+        if (it.value().isNull()) {
+            if (!QDir().mkpath(path))
+                return false;
+        } else if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !fixture::writeFile(path, it.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString upper(const QTemporaryDir &dir, const QString &relative)
+{
+    return QDir::cleanPath(dir.filePath(relative)).toUpper();
+}
+
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(1900, 9, 9), QTime(18, minute));
+}
+
+TQVideoFileList *list()
+{
+    return TQVideoFileList::instance();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tree)
+
+class tst_TQVideoGroup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void folderType_data();
+    void folderType();
+    void collectFiles_data();
+    void collectFiles();
+    void addItemAcceptsAndKeepsBothPaths();
+    void duplicateInAnotherCase_data();
+    void duplicateInAnotherCase();
+    void incompatibleFileRefused_data();
+    void incompatibleFileRefused();
+    void lastRefusalWins();
+    void containsWithoutMatchLeavesError();
+    void sortByTime();
+    void findTag_data();
+    void findTag();
+    void folderConstructor();
+};
+
+void tst_TQVideoGroup::init()
+{
+    list()->lastError = TQ_FILE_ERROR_NONE;
+    list()->lastErrorPath.clear();
+}
+
+void tst_TQVideoGroup::folderType_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("type");
+    QTest::newRow("dcim") << "dcim" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("Video_backup") << "/media/card/Video_backup" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("MYVIDEOS") << "MYVIDEOS" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("EVENT") << "/media/card/EVENT" << int(TQ_TYPE_EVENT);
+    QTest::newRow("EVENT_DCIM is normal") << "EVENT_DCIM" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("MISC") << "MISC" << int(TQ_TYPE_NONE);
+    QTest::newRow("forward slashes") << "E:/DCIM" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("backslashes") << "E:\\DCIM" << int(TQ_TYPE_NORMAL);
+    QTest::newRow("only the last name counts") << "E:/DCIM/MISC" << int(TQ_TYPE_NONE);
+    QTest::newRow("backslash, last name") << "E:\\EVENT\\MISC" << int(TQ_TYPE_NONE);
+    QTest::newRow("empty") << "" << int(TQ_TYPE_NONE);
+}
+
+void tst_TQVideoGroup::folderType()
+{
+    QFETCH(QString, path);
+    QFETCH(int, type);
+    QCOMPARE(TQVideoGroup::folderType(path), type);
+}
+
+void tst_TQVideoGroup::collectFiles_data()
+{
+    QTest::addColumn<Tree>("tree");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("errorFile");
+    const QByteArray x = "x";
+    const int none = TQ_FILE_ERROR_NONE;
+    QTest::newRow("DCIM holding 100MEDIA lists only it")
+        << Tree{{"card/DCIM/09091830.avi", x}, {"card/DCIM/100MEDIA/09091831.avi", x}} << "card/DCIM" << true
+        << QStringList{"card/DCIM/100MEDIA/09091831.avi"} << none << QString();
+    QTest::newRow("lower-case dcim and 100media")
+        << Tree{{"card/dcim/09091830.avi", x}, {"card/dcim/100media/09091831.avi", x}} << "card/dcim" << true
+        << QStringList{"card/dcim/100media/09091831.avi"} << none << QString();
+    QTest::newRow("EVENT holding 100MEDIA")
+        << Tree{{"card/Event/09091830.avi", x}, {"card/Event/100MEDIA/09091832.mp4", x}} << "card/Event" << true
+        << QStringList{"card/Event/100MEDIA/09091832.mp4"} << none << QString();
+    QTest::newRow("DCIM_OLD lists itself")
+        << Tree{{"card/DCIM_OLD/09091830.avi", x}, {"card/DCIM_OLD/100MEDIA/09091831.avi", x}} << "card/DCIM_OLD"
+        << true << QStringList{"card/DCIM_OLD/09091830.avi"} << none << QString();
+    QTest::newRow("VIDEO lists itself")
+        << Tree{{"card/VIDEO/09091830.avi", x}, {"card/VIDEO/100MEDIA/09091831.avi", x}} << "card/VIDEO" << true
+        << QStringList{"card/VIDEO/09091830.avi"} << none << QString();
+    QTest::newRow("MISC refused by the check") << Tree{{"card/MISC/09091830.avi", x}} << "card/MISC" << true
+                                               << QStringList() << none << QString();
+    QTest::newRow("MISC listed without the check") << Tree{{"card/MISC/09091830.avi", x}} << "card/MISC" << false
+                                                   << QStringList{"card/MISC/09091830.avi"} << none << QString();
+    QTest::newRow("suffixes, names, hidden files, name order")
+        << Tree{{"card/DCIM/09091831.mp4", x},
+                {"card/DCIM/09091830.AVI", x},
+                {"card/DCIM/09091832.mov", x},
+                {"card/DCIM/09091833.avi.txt", x},
+                {"card/DCIM/.09091834.avi", x},
+                {"card/DCIM/holiday.avi", x}}
+        << "card/DCIM" << true << QStringList{"card/DCIM/09091830.AVI", "card/DCIM/09091831.mp4"}
+        << int(TQ_FILE_ERROR_NAME) << "card/DCIM/holiday.avi";
+    QTest::newRow("missing folder") << Tree{} << "card/DCIM" << true << QStringList() << none << QString();
+    QTest::newRow("folder named in another case") << Tree{{"card/dcim/09091830.avi", x}} << "CARD/DCIM" << true
+                                                  << QStringList{"card/dcim/09091830.avi"} << none << QString();
+}
+
+void tst_TQVideoGroup::collectFiles()
+{
+    QFETCH(Tree, tree);
+    QFETCH(QString, folder);
+    QFETCH(bool, check);
+    QFETCH(QStringList, files);
+    QFETCH(int, error);
+    QFETCH(QString, errorFile);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, tree));
+
+    QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
+    TQVideoGroup::collectFiles(dir.filePath(folder), &urls, check);
+    QList<QUrl> expected{QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
+    for (const QString &file : files)
+        expected << QUrl::fromLocalFile(QDir::cleanPath(dir.filePath(file)));
+    QCOMPARE(urls, expected);
+    QCOMPARE(list()->lastError, error);
+    QCOMPARE(list()->lastErrorPath, errorFile.isEmpty() ? QString() : QDir::cleanPath(dir.filePath(errorFile)));
+}
+
+void tst_TQVideoGroup::addItemAcceptsAndKeepsBothPaths()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    const QString file = QStringLiteral("card/dcim/09091830_a.mp4");
+    QVERIFY(makeTree(dir, {{file, mp4File()}}));
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QCOMPARE(group.type, int(TQ_TYPE_NORMAL));
+    QVERIFY2(group.addItem(dir.filePath("card/./dcim//09091830_a.mp4"), at(30)), "a supported recording is taken");
+    QCOMPARE(group.items.size(), 1);
+    const TQVideoItem *item = group.items.first();
+    QCOMPARE(item->path, upper(dir, file));
+    QCOMPARE(item->diskPath, QDir::cleanPath(dir.filePath(file)));
+    QCOMPARE(item->time, at(30));
+    QCOMPARE(item->duration, 60000);
+    QVERIFY2(item->accepted && item->isNew && !item->checked, "flags of an accepted item");
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_NONE));
+}
+
+void tst_TQVideoGroup::duplicateInAnotherCase_data()
+{
+    QTest::addColumn<bool>("twoFiles");
+    // The same file through its own and its upper-case path, and two files
+    // that only a case-sensitive disk tells apart: both are one recording
+    // on a card.
+    QTest::newRow("same file") << false;
+    QTest::newRow("two files differing in case") << true;
+}
+
+void tst_TQVideoGroup::duplicateInAnotherCase()
+{
+    QFETCH(bool, twoFiles);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    const QString first = QStringLiteral("card/dcim/09091830.avi");
+    const QString second = twoFiles ? QStringLiteral("card/dcim/09091830.AVI") : QString();
+    Tree tree{{first, aviFile()}};
+    if (twoFiles)
+        tree.insert(second, aviFile());
+    QVERIFY(makeTree(dir, tree));
+
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QVERIFY(group.addItem(dir.filePath(first), at(30)));
+    const TQVideoItem *kept = group.items.first();
+    const QString again = twoFiles ? dir.filePath(second) : upper(dir, first);
+    QVERIFY2(!group.addItem(again, at(30)), "a duplicate is refused");
+    QCOMPARE(group.items.size(), 1);
+    QVERIFY2(group.items.first() == kept, "the first item stays");
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
+    QCOMPARE(list()->lastErrorPath, upper(dir, first));
+}
+
+void tst_TQVideoGroup::incompatibleFileRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("other camera") << "card/dcim/09091830.avi" << aviFile(false);
+    QTest::newRow("mov") << "card/dcim/09091830_a.mov" << mp4File();
+    QTest::newRow("empty file") << "card/dcim/09091830.avi" << QByteArray("");
+    QTest::newRow("folder") << "card/dcim/09091830.avi" << QByteArray();
+    QTest::newRow("missing") << "card/dcim/09091830.avi" << QByteArray("-");
+}
+
+void tst_TQVideoGroup::incompatibleFileRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    if (bytes != "-")
+        QVERIFY(makeTree(dir, {{file, bytes}}));
+
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QVERIFY2(!group.addItem(dir.filePath(file), at(30)), "an incompatible file is refused");
+    QVERIFY(group.items.isEmpty());
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
+    QCOMPARE(list()->lastErrorPath, upper(dir, file));
+}
+
+void tst_TQVideoGroup::lastRefusalWins()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()},
+                           {"card/dcim/09091831.avi", aviFile(false)},
+                           {"card/dcim/09091832.avi", aviFile(false)}}));
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QVERIFY(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
+    QVERIFY(!group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
+    QVERIFY(!group.addItem(dir.filePath("card/dcim/09091831.avi"), at(31)));
+    QVERIFY(!group.addItem(dir.filePath("card/DCIM/09091830.AVI"), at(30)));
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
+    QVERIFY(!group.addItem(dir.filePath("card/dcim/09091832.avi"), at(32)));
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
+    QCOMPARE(list()->lastErrorPath, upper(dir, "card/dcim/09091832.avi"));
+    // Accepting a file does not clear the slot.
+    QVERIFY(makeTree(dir, {{"card/dcim/09091834.avi", aviFile()}}));
+    QVERIFY(group.addItem(dir.filePath("card/dcim/09091834.avi"), at(34)));
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
+    QCOMPARE(group.items.size(), 2);
+}
+
+void tst_TQVideoGroup::containsWithoutMatchLeavesError()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()}}));
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QVERIFY(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
+    list()->lastError = TQ_FILE_ERROR_NAME;
+    list()->lastErrorPath = QStringLiteral("earlier");
+    QVERIFY(!group.contains(upper(dir, "card/dcim/09091831.avi")));
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_NAME));
+    QCOMPARE(list()->lastErrorPath, QStringLiteral("earlier"));
+    QVERIFY(group.contains(dir.filePath("card/dcim/09091830.avi")));
+    QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
+    QCOMPARE(list()->lastErrorPath, QDir::cleanPath(dir.filePath("card/dcim/09091830.avi")));
+}
+
+void tst_TQVideoGroup::sortByTime()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    TQVideoGroup group(TQ_TYPE_EVENT);
+    // Added out of order; the names do not decide, the handed times do.
+    const QList<int> minutes{45, 5, 30, 59, 0};
+    for (int i = 0; i < minutes.size(); ++i) {
+        const QString file = QStringLiteral("card/event/0909%1.avi").arg(1800 + i);
+        QVERIFY(makeTree(dir, {{file, aviFile()}}));
+        QVERIFY(group.addItem(dir.filePath(file), at(minutes.at(i))));
+    }
+    group.sort();
+    QList<QDateTime> times;
+    for (const TQVideoItem *item : qAsConst(group.items))
+        times << item->time;
+    QCOMPARE(times, QList<QDateTime>({at(0), at(5), at(30), at(45), at(59)}));
+}
+
+void tst_TQVideoGroup::findTag_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("none") << "09091830.AVI" << false << "";
+    QTest::newRow("exit, lower case") << "09091830_exit.avi" << true << "_EXIT";
+    QTest::newRow("first in table order wins") << "A_RCVR_FILE.AVI" << true << "_FILE";
+    QTest::newRow("menu") << "X_MENU" << true << "_MENU";
+    QTest::newRow("parking time") << "x_pktm_1" << true << "_PKTM";
+}
+
+void tst_TQVideoGroup::findTag()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    QFETCH(QString, tag);
+    QString got = QStringLiteral("stale");
+    QCOMPARE(TQVideoGroup::findTag(name, &got), found);
+    QCOMPARE(got, tag);
+}
+
+void tst_TQVideoGroup::folderConstructor()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, {{"card/Event/09091830.avi", aviFile()},
+                           {"card/Event/09091831.AVI", aviFile(false)},
+                           {"card/Event/09091832_x.mp4", mp4File()},
+                           {"card/Event/badname.avi", aviFile()},
+                           {"card/Event/09091833.mov", mp4File()}}));
+    TQVideoGroup group(dir.filePath("card/Event"));
+    QCOMPARE(group.type, int(TQ_TYPE_EVENT));
+    QStringList paths;
+    for (const TQVideoItem *item : qAsConst(group.items))
+        paths << item->diskPath;
+    QCOMPARE(paths, QStringList({QDir::cleanPath(dir.filePath("card/Event/09091830.avi")),
+                                 QDir::cleanPath(dir.filePath("card/Event/09091832_x.mp4"))}));
+
+    TQVideoGroup none(dir.filePath("card"));
+    QCOMPARE(none.type, int(TQ_TYPE_NONE));
+    QVERIFY(none.items.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_TQVideoGroup)
+
+#include "tst_tq_video_group.moc"
