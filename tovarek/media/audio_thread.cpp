@@ -1,0 +1,209 @@
+#include "media/audio_thread.h"
+
+#include <algorithm>
+
+#include "media/audio_output.h"
+#include "media/av_clock.h"
+#include "media/packet_queue.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace tqav {
+
+namespace {
+
+// Sound is written this far ahead of the clock (seconds), so the device never
+// runs dry between two frames.
+constexpr double kLeadSeconds = 0.1;
+// Sound that ends this far behind the clock is dropped: after a seek, or when
+// the clock runs faster than real time.
+constexpr double kLateSeconds = 0.3;
+// A decoded frame larger than this (samples per channel) is not sound a
+// camera writes; it is dropped rather than converted into a huge buffer.
+constexpr int kMaxFrameSamples = 1 << 20;
+
+} // namespace
+
+AudioThread::AudioThread() = default;
+
+AudioThread::~AudioThread()
+{
+    stop();
+}
+
+bool AudioThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, AudioOutput *output,
+                        std::function<void()> ended)
+{
+    stop();
+    if (!stream || !queue || !clock || !output)
+        return false;
+    const AVCodecParameters *par = stream->codecpar;
+    const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
+    if (!decoder || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+        return false;
+    codec_ = avcodec_alloc_context3(decoder);
+    frame_ = av_frame_alloc();
+    if (!codec_ || !frame_ || avcodec_parameters_to_context(codec_, par) < 0
+        || avcodec_open2(codec_, decoder, nullptr) < 0) {
+        avcodec_free_context(&codec_);
+        av_frame_free(&frame_);
+        return false;
+    }
+    codec_->pkt_timebase = stream->time_base;
+    outRate_ = par->sample_rate;
+    outChannels_ = std::min(par->ch_layout.nb_channels, 2);
+    if (!output->open(outRate_, outChannels_)) {
+        avcodec_free_context(&codec_);
+        av_frame_free(&frame_);
+        return false;
+    }
+    stream_ = stream;
+    queue_ = queue;
+    clock_ = clock;
+    output_ = output;
+    ended_ = std::move(ended);
+    abort_ = false;
+    handledFlushes_ = queue->flushCount();
+    nextPts_ = 0.0;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void AudioThread::stop()
+{
+    if (thread_.joinable()) {
+        abort_ = true;
+        queue_->abort();
+        clock_->wakeAll();
+        thread_.join();
+    }
+    if (output_) {
+        output_->close();
+        output_ = nullptr;
+    }
+    avcodec_free_context(&codec_);
+    av_frame_free(&frame_);
+    swr_free(&swr_);
+    swrFormat_ = -1;
+}
+
+void AudioThread::run()
+{
+    PacketItem item;
+    while (!abort_ && queue_->get(&item)) {
+        switch (item.kind) {
+        case PacketItem::Flush:
+            avcodec_flush_buffers(codec_);
+            swr_free(&swr_); // drops the samples it held back
+            swrFormat_ = -1;
+            ++handledFlushes_;
+            break;
+        case PacketItem::End:
+            decode(nullptr);
+            if (!abort_ && !isStale() && ended_)
+                ended_();
+            break;
+        case PacketItem::Packet:
+            decode(item.packet);
+            av_packet_free(&item.packet);
+            break;
+        }
+    }
+    if (item.packet)
+        av_packet_free(&item.packet);
+}
+
+void AudioThread::decode(const AVPacket *packet)
+{
+    int sent = avcodec_send_packet(codec_, packet);
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        bool gotFrame = false;
+        for (;;) {
+            const int ret = avcodec_receive_frame(codec_, frame_);
+            if (ret < 0)
+                break;
+            gotFrame = true;
+            handleFrame(frame_);
+            av_frame_unref(frame_);
+            if (abort_)
+                return;
+        }
+        if (sent != AVERROR(EAGAIN) || !gotFrame)
+            break;
+        sent = avcodec_send_packet(codec_, packet);
+    }
+}
+
+void AudioThread::handleFrame(const AVFrame *frame)
+{
+    if (isStale() || frame->sample_rate <= 0 || frame->nb_samples <= 0
+        || frame->nb_samples > kMaxFrameSamples || frame->ch_layout.nb_channels <= 0)
+        return;
+    double pts = nextPts_;
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+        pts = double(frame->best_effort_timestamp) * av_q2d(stream_->time_base);
+    const double duration = double(frame->nb_samples) / frame->sample_rate;
+    nextPts_ = pts + duration;
+
+    if (pts + duration < clock_->value() - kLateSeconds)
+        return;
+    if (!waitForClock(pts - kLeadSeconds))
+        return;
+
+    if (!swr_ || swrFormat_ != frame->format || swrRate_ != frame->sample_rate
+        || swrChannels_ != frame->ch_layout.nb_channels) {
+        swr_free(&swr_);
+        AVChannelLayout outLayout = {};
+        AVChannelLayout inLayout = {};
+        av_channel_layout_default(&outLayout, outChannels_);
+        int ret = av_channel_layout_copy(&inLayout, &frame->ch_layout);
+        if (ret >= 0)
+            ret = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, outRate_, &inLayout,
+                                      AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+        if (ret < 0 || !swr_ || swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            return;
+        }
+        swrFormat_ = frame->format;
+        swrRate_ = frame->sample_rate;
+        swrChannels_ = frame->ch_layout.nb_channels;
+    }
+    const int64_t outSamples = av_rescale_rnd(swr_get_delay(swr_, frame->sample_rate) + frame->nb_samples,
+                                              outRate_, frame->sample_rate, AV_ROUND_UP);
+    if (outSamples <= 0 || outSamples > kMaxFrameSamples)
+        return;
+    const int frameBytes = outChannels_ * 2;
+    converted_.resize(int(outSamples) * frameBytes);
+    uint8_t *out = reinterpret_cast<uint8_t *>(converted_.data());
+    const int got = swr_convert(swr_, &out, int(outSamples),
+                                const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    if (got <= 0)
+        return;
+    // What does not fit is dropped: the output is a second ahead already.
+    output_->write(converted_.constData(), got * frameBytes);
+}
+
+bool AudioThread::waitForClock(double seconds)
+{
+    for (;;) {
+        const quint64 generation = clock_->generation();
+        if (abort_ || isStale())
+            return false;
+        if (clock_->waitUntil(seconds, generation))
+            return true;
+    }
+}
+
+bool AudioThread::isStale() const
+{
+    return queue_->flushCount() != handledFlushes_;
+}
+
+} // namespace tqav

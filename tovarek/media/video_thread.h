@@ -1,0 +1,103 @@
+#ifndef MEDIA_VIDEO_THREAD_H
+#define MEDIA_VIDEO_THREAD_H
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <QtGlobal>
+
+#include "media/video_frame.h"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace tqav {
+
+class AVClock;
+class PacketQueue;
+
+// Show one decoded frame in N while N is not 0 (fast playback). One value for
+// the whole process: the GUI thread writes it at speed changes, video threads
+// read it at each frame; no lock (an atomic, so the read is well defined).
+extern std::atomic<int> frameSkipDivisor;
+
+// Decodes the video packets of one run (play to stop) with FFmpeg's frame and
+// slice threads, and for each frame: the seek check (frames before the target
+// of an accurate seek go), the render-timing decision (lateness and the
+// frame-skip rule), the installed filters (skipped frames too), the wait for
+// the master clock, and the hand-over to the renderer and the capture.
+//
+// The object lives as long as its player and serves every run, so its frame
+// counter is never reset: not by a stop, a seek, a new file or a new divisor.
+class VideoThread
+{
+public:
+    struct Hooks {
+        // Video thread: the installed filters, in order.
+        std::function<VideoFrame(const VideoFrame &)> filter;
+        // Video thread: the frame to show (renderer and capture).
+        std::function<void(const VideoFrame &)> deliver;
+        // Video thread: a seek ended on a frame at this absolute time (ms);
+        // the master clock already shows it.
+        std::function<void(qint64)> seekFinished;
+        // Video thread: every frame of the stream went through.
+        std::function<void()> ended;
+    };
+
+    VideoThread();
+    ~VideoThread();
+    VideoThread(const VideoThread &) = delete;
+    VideoThread &operator=(const VideoThread &) = delete;
+
+    // GUI thread: opens a decoder for `stream` and starts. False when the
+    // stream cannot be decoded. `startMs` is the absolute media time that
+    // frame times count from (VideoFrame::timestamp is relative to it).
+    bool start(AVStream *stream, PacketQueue *queue, AVClock *clock, qint64 startMs,
+               const Hooks &hooks);
+    // GUI thread: ends the run and waits for the thread; the queue is aborted.
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+
+    // Any thread: show the next frame now, whatever the clock (the player is
+    // paused for a frame step); the clock then takes the frame's time.
+    void requestStep();
+    void cancelStep();
+
+private:
+    void run();
+    void decode(const AVPacket *packet);
+    void handleFrame(const AVFrame *frame);
+    // False when the frame must not be shown after all: stop, or a seek came.
+    bool waitForClock(double seconds);
+    bool isStale() const;
+
+    // Set before start, read-only while running.
+    AVCodecContext *codec_ = nullptr;
+    AVStream *stream_ = nullptr;
+    PacketQueue *queue_ = nullptr;
+    AVClock *clock_ = nullptr;
+    qint64 startMs_ = 0;
+    Hooks hooks_;
+
+    std::thread thread_;
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> step_{false};
+
+    // Video thread only. frameCounter_ lives as long as the object.
+    int frameCounter_ = 0;
+    AVFrame *frame_ = nullptr;
+    int handledFlushes_ = 0;
+    bool seeking_ = false;
+    bool accurateSeek_ = false;
+    qint64 seekTargetMs_ = 0;
+    bool firstFramePassed_ = false;
+    qint64 lastPtsMs_ = 0;
+    qint64 frameDurationMs_ = 40;
+};
+
+} // namespace tqav
+
+#endif // MEDIA_VIDEO_THREAD_H
