@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include <QOpenGLContext>
 #include <QtTest>
 
 #include "media/widget_renderer.h"
@@ -70,12 +71,12 @@ void tst_WidgetRenderer::registered()
     QVERIFY2(r->isAvailable(), "painting with QPainter works on every platform");
     QVERIFY2(r->widget(), "the renderer has a widget");
 
-    // The offscreen platform has no OpenGL: the player must be told so, to
-    // fall back to the plain widget.
+    // Where no GL context can be made (this platform) the player must be
+    // told so, to fall back to the plain widget.
     std::unique_ptr<tqav::VideoRenderer> gl(tqav::VideoRenderer::create(QStringLiteral("OpenGLWidget")));
     QVERIFY(gl);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QVERIFY2(!gl->isAvailable(), "no GL context on the offscreen platform");
+    QOpenGLContext context;
+    QCOMPARE(gl->isAvailable(), context.create());
 }
 
 void tst_WidgetRenderer::paintsWithBars_data()

@@ -131,6 +131,9 @@ OpenGLWidgetRenderer::OpenGLWidgetRenderer(QWidget *parent)
 OpenGLWidgetRenderer::~OpenGLWidgetRenderer()
 {
     if (context()) {
+        // QOpenGLWidget's destructor destroys the context after this one has
+        // run; the handler must not reach the half-destroyed renderer.
+        disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, nullptr);
         makeCurrent();
         releaseGL();
         doneCurrent();
