@@ -1,0 +1,326 @@
+#include "platform/tq_x11_windows.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSysInfo>
+
+namespace platform {
+
+namespace {
+
+// ICCCM WM_STATE values.
+constexpr quint32 iconicState = 3;
+// Title bytes read: 254 characters of UTF-8 fit easily.
+constexpr quint32 titleLongs = 256;
+// How deep to look for a client window inside a window manager's frame.
+constexpr int maxFrameDepth = 3;
+
+bool displayWanted()
+{
+    // A Qt GUI process on another platform has no X windows of its own, and
+    // must not reach into whatever display DISPLAY still names.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QGuiApplication::platformName() == QLatin1String("xcb");
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+TQX11Windows::TQX11Windows()
+{
+    if (!displayWanted())
+        return;
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return;
+    }
+    connection = c;
+    root = it.data->root;
+}
+
+TQX11Windows::~TQX11Windows()
+{
+    if (connection)
+        xcb_disconnect(connection);
+}
+
+quint32 TQX11Windows::atom(const char *name)
+{
+    const QByteArray key(name);
+    const auto found = atoms.constFind(key);
+    if (found != atoms.constEnd())
+        return found.value();
+    quint32 value = XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(key.size()), name), nullptr);
+    if (reply) {
+        value = reply->atom;
+        std::free(reply);
+    }
+    atoms.insert(key, value);
+    return value;
+}
+
+QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, quint32 maxLongs, quint32 *actualType,
+                                  int *format)
+{
+    QByteArray value;
+    if (actualType)
+        *actualType = XCB_ATOM_NONE;
+    if (format)
+        *format = 0;
+    if (!connection || name == XCB_ATOM_NONE)
+        return value;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, maxLongs), nullptr);
+    if (!reply)
+        return value;
+    if (reply->type != XCB_ATOM_NONE && (reply->format == 8 || reply->format == 16 || reply->format == 32)) {
+        const int bytes = xcb_get_property_value_length(reply);
+        if (bytes > 0 && quint32(bytes) <= maxLongs * 4)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), bytes);
+        if (actualType)
+            *actualType = reply->type;
+        if (format)
+            *format = reply->format;
+    }
+    std::free(reply);
+    return value;
+}
+
+quint32 TQX11Windows::cardinal(WindowId window, quint32 name, quint32 type, bool *found)
+{
+    int format = 0;
+    const QByteArray value = property(window, name, type, 1, nullptr, &format);
+    *found = format == 32 && value.size() >= 4;
+    if (!*found)
+        return 0;
+    quint32 result = 0;
+    std::memcpy(&result, value.constData(), sizeof result);
+    return result;
+}
+
+bool TQX11Windows::hasProperty(WindowId window, quint32 name)
+{
+    quint32 type = XCB_ATOM_NONE;
+    property(window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, &type);
+    return type != XCB_ATOM_NONE;
+}
+
+bool TQX11Windows::windowManagerRuns()
+{
+    bool found = false;
+    cardinal(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, &found);
+    return found;
+}
+
+void TQX11Windows::collectClients(WindowId window, int depth, QVector<WindowId> *out)
+{
+    if (depth > maxFrameDepth)
+        return;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const quint32 wmState = atom("WM_STATE");
+    for (int i = 0; i < count; ++i) {
+        if (hasProperty(children[i], wmState))
+            out->append(children[i]);
+        else
+            collectClients(children[i], depth + 1, out);
+    }
+    std::free(tree);
+}
+
+QVector<TQX11Windows::WindowId> TQX11Windows::topLevelWindows()
+{
+    QVector<WindowId> windows;
+    if (!connection)
+        return windows;
+
+    if (windowManagerRuns()) {
+        // A window manager keeps the list of the windows it manages; 4096
+        // clients is far beyond any desktop.
+        int format = 0;
+        const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096, nullptr, &format);
+        if (format == 32) {
+            for (int offset = 0; offset + 4 <= list.size(); offset += 4) {
+                quint32 id = 0;
+                std::memcpy(&id, list.constData() + offset, sizeof id);
+                windows.append(id);
+            }
+            if (!windows.isEmpty())
+                return windows;
+        }
+    }
+
+    // No (EWMH) window manager: the root's children are the top-level windows,
+    // except that a frame of a plain ICCCM manager holds the client inside.
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return windows;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const quint32 wmState = atom("WM_STATE");
+    for (int i = 0; i < count; ++i) {
+        QVector<WindowId> inside;
+        if (!hasProperty(children[i], wmState))
+            collectClients(children[i], 1, &inside);
+        if (inside.isEmpty())
+            windows.append(children[i]);
+        else
+            windows += inside;
+    }
+    std::free(tree);
+    return windows;
+}
+
+QString TQX11Windows::title(WindowId window)
+{
+    if (!connection)
+        return QString();
+    QString text;
+    const QByteArray netName = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), titleLongs);
+    if (!netName.isEmpty()) {
+        text = QString::fromUtf8(netName);
+    } else {
+        quint32 type = XCB_ATOM_NONE;
+        const QByteArray name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLongs, &type);
+        text = type == atom("UTF8_STRING") ? QString::fromUtf8(name) : QString::fromLatin1(name);
+    }
+    return text.left(254);
+}
+
+bool TQX11Windows::isVisible(WindowId window)
+{
+    if (!connection)
+        return false;
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (!attributes)
+        return false;
+    const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    return mapped || isIconic(window);
+}
+
+bool TQX11Windows::isIconic(WindowId window)
+{
+    if (!connection)
+        return false;
+    bool found = false;
+    const quint32 wmState = atom("WM_STATE");
+    if (cardinal(window, wmState, wmState, &found) == iconicState && found)
+        return true;
+    int format = 0;
+    const QByteArray states = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 64, nullptr, &format);
+    if (format != 32)
+        return false;
+    const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
+    for (int offset = 0; offset + 4 <= states.size(); offset += 4) {
+        quint32 state = 0;
+        std::memcpy(&state, states.constData() + offset, sizeof state);
+        if (state == hidden)
+            return true;
+    }
+    return false;
+}
+
+quint32 TQX11Windows::processId(WindowId window)
+{
+    if (!connection)
+        return 0;
+    // A client on another machine puts its own host's process id here.
+    const QByteArray machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64);
+    if (!machine.isEmpty() && QString::fromLatin1(machine).compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+        return 0;
+    bool found = false;
+    const quint32 pid = cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, &found);
+    return found ? pid : 0;
+}
+
+QString TQX11Windows::processExecutable(quint32 pid)
+{
+    if (pid == 0)
+        return QString();
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+void TQX11Windows::sendClientMessage(WindowId destination, WindowId window, quint32 type, quint32 eventMask,
+                                     const quint32 (&data)[5])
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    for (int i = 0; i < 5; ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(connection, 0, destination, eventMask, reinterpret_cast<const char *>(&event));
+}
+
+void TQX11Windows::restore(WindowId window)
+{
+    if (!connection)
+        return;
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+}
+
+void TQX11Windows::activate(WindowId window)
+{
+    if (!connection)
+        return;
+    if (windowManagerRuns()) {
+        // Source 2: a pager acting for the user, which managers obey without
+        // focus-stealing checks.
+        const quint32 data[5] = {2, XCB_CURRENT_TIME, 0, 0, 0};
+        sendClientMessage(root, window, atom("_NET_ACTIVE_WINDOW"), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+                              | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, data);
+    } else {
+        const quint32 above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(connection);
+}
+
+void TQX11Windows::requestClose(WindowId window)
+{
+    if (!connection)
+        return;
+    const quint32 data[5] = {atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME, 0, 0, 0};
+    sendClientMessage(window, window, atom("WM_PROTOCOLS"), XCB_EVENT_MASK_NO_EVENT, data);
+    xcb_flush(connection);
+}
+
+void TQX11Windows::sync()
+{
+    if (!connection)
+        return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    // Errors of the requests above (a window gone meanwhile) arrive as events;
+    // nothing here acts on them.
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+        std::free(event);
+}
+
+} // namespace platform
