@@ -73,6 +73,7 @@ class tst_TQFrameLess : public QObject
 
 private slots:
     void construction();
+    void rubberBandGoesWithTheFilter();
     void hitTest_data();
     void hitTest();
     void resize_data();
@@ -99,6 +100,19 @@ void tst_TQFrameLess::construction()
     QVERIFY(window.testAttribute(Qt::WA_Hover));
     QVERIFY(window.testAttribute(Qt::WA_MouseTracking));
     QCOMPARE(frameLess.borderWidth(), 5);
+}
+
+void tst_TQFrameLess::rubberBandGoesWithTheFilter()
+{
+    // The band has no parent; left behind, it would stay among the
+    // application's windows until the process ends.
+    QWidget window;
+    const int before = QApplication::topLevelWidgets().size();
+    {
+        TQFrameLess frameLess(&window);
+        QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    }
+    QCOMPARE(QApplication::topLevelWidgets().size(), before);
 }
 
 void tst_TQFrameLess::hitTest_data()

@@ -58,7 +58,8 @@ private:
     bool inTitleBand(const QPoint &pos) const;
 
     QWidget *target;
-    // Never shown: it holds the rectangle of a resize in progress.
+    // Never shown: it holds the rectangle of a resize in progress. It has no
+    // parent, so this object frees it.
     std::unique_ptr<QRubberBand> rubberBand;
     TQEdge pressEdges = TQ_EDGE_NONE;
     TQEdge hoverEdges = TQ_EDGE_NONE;
