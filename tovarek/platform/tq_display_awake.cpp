@@ -19,7 +19,7 @@ const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 
 // Inhibit is asked from the GUI thread when playback starts; a screen saver
 // that does not answer must not freeze the window for the default 25 s.
-constexpr int callTimeoutMs = 250;
+constexpr int callTimeoutMs = 500;
 
 struct Inhibition
 {

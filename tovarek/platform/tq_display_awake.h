@@ -10,7 +10,7 @@ namespace platform {
 //    asking again while it is held does nothing, so the calls need not pair;
 //  - keepDisplayAwake(false) gives the held cookie back, then closes the
 //    program's own bus connection (the service ties the inhibition to it).
-// Without a session bus, a service or a reply within a fraction of a second
+// Without a session bus, a service or a reply within half a second
 // nothing is held and nothing is reported: the display then simply follows
 // the desktop's own settings. GUI thread only; needs a QCoreApplication.
 void keepDisplayAwake(bool awake);
