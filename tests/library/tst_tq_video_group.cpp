@@ -93,6 +93,8 @@ private slots:
     void incompatibleFileRefused();
     void lastRefusalWins();
     void containsWithoutMatchLeavesError();
+    void contains_data();
+    void contains();
     void sortByTime();
     void findTag_data();
     void findTag();
@@ -311,6 +313,43 @@ void tst_TQVideoGroup::containsWithoutMatchLeavesError()
     QVERIFY(group.contains(dir.filePath("card/dcim/09091830.avi")));
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
     QCOMPARE(list()->lastErrorPath, QDir::cleanPath(dir.filePath("card/dcim/09091830.avi")));
+}
+
+void tst_TQVideoGroup::contains_data()
+{
+    QTest::addColumn<QString>("itemPath");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909.AVI" << true;
+    QTest::newRow("lower case") << "/C/DCIM/0909.AVI" << "/c/dcim/0909.avi" << true;
+    QTest::newRow("differs at the start") << "/C/DCIM/0909.AVI" << "/D/DCIM/0909.AVI" << false;
+    QTest::newRow("differs in the name") << "/C/DCIM/0909.AVI" << "/C/DCIM/0908.AVI" << false;
+    QTest::newRow("longer") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909.AVI1" << false;
+    QTest::newRow("prefix") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909" << false;
+    QTest::newRow("accented letters") << QString::fromUtf8("/C/ÄRGER/0909.AVI") << QString::fromUtf8("/c/ärger/0909.avi")
+                                      << true;
+    // Deseret capital and small long I: one letter as a surrogate pair.
+    QTest::newRow("letters beyond the basic plane")
+        << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI") << QString::fromUtf8("/C/\xF0\x90\x90\xA8/0909.AVI") << true;
+    QTest::newRow("different letters beyond the basic plane")
+        << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI") << QString::fromUtf8("/C/\xF0\x90\x90\xA9/0909.AVI") << false;
+}
+
+void tst_TQVideoGroup::contains()
+{
+    QFETCH(QString, itemPath);
+    QFETCH(QString, path);
+    QFETCH(bool, found);
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Only the path takes part: a refused item from a missing file will do.
+    TQVideoItem item(dir.filePath("missing.avi"), nullptr);
+    item.path = itemPath;
+    group.items << &item;
+    QCOMPARE(group.contains(path), found);
+    QCOMPARE(list()->lastError, int(found ? TQ_FILE_ERROR_DUPLICATED : TQ_FILE_ERROR_NONE));
+    group.items.clear();
 }
 
 void tst_TQVideoGroup::sortByTime()

@@ -29,6 +29,27 @@ bool isWritableFile(const QString &path)
     return QFileInfo(found).permissions().testFlag(QFileDevice::WriteOwner);
 }
 
+// QString::compare(a, b, Qt::CaseInsensitive) == 0, made quick for the
+// common case: the paths of one folder share a long start and differ near
+// the end of the name, and a load compares each new path with every item.
+bool samePathIgnoringCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = a.size() - 1; i >= 0; --i) {
+        const QChar x = a.at(i);
+        const QChar y = b.at(i);
+        if (x == y)
+            continue;
+        // Letters outside the basic plane fold as pairs: leave them to Qt.
+        if (x.isSurrogate() || y.isSurrogate())
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x.toCaseFolded() != y.toCaseFolded())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TQVideoGroup::TQVideoGroup(int type)
@@ -70,7 +91,7 @@ TQVideoGroup::~TQVideoGroup() = default;
 bool TQVideoGroup::contains(const QString &path)
 {
     for (const TQVideoItem *item : qAsConst(items)) {
-        if (item->path.compare(path, Qt::CaseInsensitive) == 0) {
+        if (samePathIgnoringCase(item->path, path)) {
             TQVideoFileList *list = TQVideoFileList::instance();
             list->lastError = TQ_FILE_ERROR_DUPLICATED;
             list->lastErrorPath = path;
