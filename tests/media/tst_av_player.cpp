@@ -1,0 +1,879 @@
+#include <atomic>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "media/audio_output.h"
+#include "media/av_clock.h"
+#include "media/av_player.h"
+#include "media/filter.h"
+#include "media/lib_av_filter.h"
+#include "media/video_capture.h"
+#include "media/video_renderer.h"
+#include "support/fixture_files.h"
+
+#include "media_clips.h"
+
+using namespace tqav;
+
+namespace {
+
+constexpr int kFrames = 50; // every clip: 2 s at 25 frames per second
+constexpr int kFrameMs = 40;
+constexpr int kLongWait = 20000;
+
+struct Shown {
+    int number = -1;        // read back from the picture
+    qint64 timestamp = 0;   // VideoFrame::timestamp
+    QSize size;
+    double clockMs = 0.0;   // the master clock when the renderer got it
+};
+
+// Keeps what the player hands it, read back into frame numbers.
+class RecordingRenderer : public VideoRenderer
+{
+public:
+    explicit RecordingRenderer(AVClock *clock)
+        : clock(clock)
+    {
+    }
+    bool isAvailable() const override { return true; }
+    QWidget *widget() override { return nullptr; }
+
+    QList<Shown> frames() const
+    {
+        QMutexLocker lock(&mutex);
+        return shown;
+    }
+    QList<int> numbers() const
+    {
+        QList<int> result;
+        for (const Shown &s : frames())
+            result.append(s.number);
+        return result;
+    }
+    int count() const
+    {
+        QMutexLocker lock(&mutex);
+        return shown.size();
+    }
+    int lastNumber() const
+    {
+        QMutexLocker lock(&mutex);
+        return shown.isEmpty() ? -1 : shown.last().number;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&mutex);
+        shown.clear();
+    }
+
+protected:
+    void receiveFrame(const VideoFrame &frame) override
+    {
+        Shown s;
+        s.number = clips::frameNumber(frame.toImage());
+        s.timestamp = frame.timestamp();
+        s.size = frame.size();
+        s.clockMs = clock ? clock->value() * 1000.0 : 0.0;
+        QMutexLocker lock(&mutex);
+        shown.append(s);
+    }
+
+private:
+    AVClock *clock;
+    mutable QMutex mutex;
+    QList<Shown> shown;
+};
+
+// Counts the frames passing the filter stage and leaves them as they are.
+class CountingFilter : public Filter
+{
+public:
+    explicit CountingFilter(QObject *parent = nullptr)
+        : Filter(parent)
+    {
+    }
+    std::atomic<int> calls{0};
+
+protected:
+    VideoFrame process(const VideoFrame &in) override
+    {
+        ++calls;
+        return in;
+    }
+};
+
+QList<int> statuses(const QSignalSpy &spy)
+{
+    QList<int> result;
+    for (const QList<QVariant> &args : spy)
+        result.append(args.at(0).value<MediaStatus>());
+    return result;
+}
+
+} // namespace
+
+class tst_AVPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadReportsStatusInOrder_data();
+    void loadReportsStatusInOrder();
+    void invalidFileNeverLoads_data();
+    void invalidFileNeverLoads();
+    void playsEveryFrameToTheEnd_data();
+    void playsEveryFrameToTheEnd();
+    void truncatedRecordingPlaysToWhereItsDataEnds();
+    void pauseResumeStop();
+    void stopFromAnyState_data();
+    void stopFromAnyState();
+    void loadAnotherFileWhilePlaying();
+    void destroyWhileBusy_data();
+    void destroyWhileBusy();
+    void keyFrameSeekShowsTheKeyFrame_data();
+    void keyFrameSeekShowsTheKeyFrame();
+    void burstOfSeeksEndsOnTheLast();
+    void seekWhileStoppedIsIgnored();
+    void stepForwardShowsTheNextFrame();
+    void frameSkipShowsOneFrameInN_data();
+    void frameSkipShowsOneFrameInN();
+    void frameSkipNeverDropsASeekTarget();
+    void cropFilterChangesTheDeliveredSize();
+    void externalClockDrivesPlayback_data();
+    void externalClockDrivesPlayback();
+    void relativeTimeMode();
+    void silentSinkWithoutSoundDevice_data();
+    void silentSinkWithoutSoundDevice();
+
+private:
+    QString clip(const QString &name) const;
+    bool loadAndWait(AVPlayer &player, const QString &path);
+    bool playToEnd(AVPlayer &player, qint64 *elapsedMs = nullptr);
+
+    QTemporaryDir dir;
+    QString avi;
+    QString mp4;
+    QString ts;
+};
+
+void tst_AVPlayer::initTestCase()
+{
+    QVERIFY2(dir.isValid(), "the clips need a temporary folder");
+    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("the ffmpeg command makes the test recordings and is not installed");
+    QString error;
+    clips::Spec spec;
+    spec.frames = kFrames;
+    spec.kind = clips::Kind::MjpegPcmAvi;
+    avi = clips::makeClip(dir.path(), QStringLiteral("clip.avi"), spec, &error);
+    QVERIFY2(!avi.isEmpty(), qPrintable(error));
+    spec.kind = clips::Kind::H264AacMp4;
+    spec.gop = 10;
+    mp4 = clips::makeClip(dir.path(), QStringLiteral("clip.mp4"), spec, &error);
+    QVERIFY2(!mp4.isEmpty(), qPrintable(error));
+}
+
+void tst_AVPlayer::init()
+{
+    AVPlayer::setFrameSkipDivisor(0);
+}
+
+void tst_AVPlayer::cleanup()
+{
+    // One value for the whole process: leave it as the next test expects.
+    AVPlayer::setFrameSkipDivisor(0);
+}
+
+QString tst_AVPlayer::clip(const QString &name) const
+{
+    return name == QLatin1String("avi") ? avi : mp4;
+}
+
+bool tst_AVPlayer::loadAndWait(AVPlayer &player, const QString &path)
+{
+    player.setFile(path);
+    if (!player.load())
+        return false;
+    return QTest::qWaitFor([&] { return player.mediaStatus() != LoadingMedia; }, kLongWait)
+        && player.mediaStatus() == LoadedMedia;
+}
+
+bool tst_AVPlayer::playToEnd(AVPlayer &player, qint64 *elapsedMs)
+{
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    QElapsedTimer timer;
+    timer.start();
+    player.play();
+    const bool ok = stopped.wait(kLongWait);
+    if (elapsedMs)
+        *elapsedMs = timer.elapsed();
+    return ok && player.mediaStatus() == EndOfMedia;
+}
+
+void tst_AVPlayer::loadReportsStatusInOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("avi") << QStringLiteral("avi");
+    QTest::newRow("mp4") << QStringLiteral("mp4");
+}
+
+void tst_AVPlayer::loadReportsStatusInOrder()
+{
+    QFETCH(QString, name);
+    AVPlayer player;
+    QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
+    QVERIFY(status.isValid());
+    QVERIFY2(!player.load(), "load without a file does nothing");
+    player.setFile(clip(name));
+    QVERIFY(player.load());
+    QCOMPARE(player.mediaStatus(), LoadingMedia);
+    QVERIFY2(!player.isLoaded(), "loading is asynchronous");
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), LoadedMedia, kLongWait);
+    QCOMPARE(statuses(status), (QList<int>{LoadingMedia, LoadedMedia}));
+    QVERIFY(player.isLoaded());
+    QVERIFY2(!player.isPlaying(), "loading alone does not play");
+    QCOMPARE(player.state(), AVPlayer::StoppedState);
+    QVERIFY2(qAbs(player.duration() - kFrames * kFrameMs) <= 100,
+             qPrintable(QStringLiteral("duration %1 ms").arg(player.duration())));
+    QCOMPARE(player.mediaStopPosition() - player.mediaStartPosition(), player.duration());
+}
+
+void tst_AVPlayer::invalidFileNeverLoads_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::newRow("zero bytes") << QStringLiteral("empty.avi") << QByteArray() << true;
+    QTest::newRow("text renamed avi") << QStringLiteral("notes.avi")
+                                      << QByteArray("This is a shopping list, not a recording.\n").repeated(50)
+                                      << true;
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + (i >> 3) * 104729) & 0xff);
+    QTest::newRow("noise renamed mp4") << QStringLiteral("noise.mp4") << noise << true;
+    QTest::newRow("missing") << QStringLiteral("missing.avi") << QByteArray() << false;
+}
+
+void tst_AVPlayer::invalidFileNeverLoads()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    const QString path = dir.filePath(fileName);
+    if (create)
+        QVERIFY2(fixture::writeFile(path, content), "writing the fixture");
+
+    AVPlayer player;
+    QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
+    QSignalSpy started(&player, &AVPlayer::started);
+    player.setFile(path);
+    QVERIFY(player.load());
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), InvalidMedia, kLongWait);
+    QVERIFY2(!statuses(status).contains(LoadedMedia), "a file FFmpeg cannot open never reports LoadedMedia");
+    QVERIFY(!player.isLoaded());
+
+    // Play tries the load again and fails the same way.
+    status.clear();
+    player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), InvalidMedia, kLongWait);
+    QVERIFY(!statuses(status).contains(LoadedMedia));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!player.isPlaying());
+}
+
+void tst_AVPlayer::playsEveryFrameToTheEnd_data()
+{
+    loadReportsStatusInOrder_data();
+}
+
+void tst_AVPlayer::playsEveryFrameToTheEnd()
+{
+    QFETCH(QString, name);
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QStringList events;
+    connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
+    connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
+    connect(&player, &AVPlayer::mediaStatusChanged, this, [&](MediaStatus s) {
+        if (s == EndOfMedia)
+            events << QStringLiteral("EndOfMedia");
+    });
+    QVERIFY(loadAndWait(player, clip(name)));
+    qint64 elapsed = 0;
+    QVERIFY2(playToEnd(player, &elapsed), "the recording plays to its end");
+
+    QCOMPARE(events, (QStringList{QStringLiteral("started"), QStringLiteral("EndOfMedia"),
+                                  QStringLiteral("stopped")}));
+    QList<int> expected;
+    for (int i = 0; i < kFrames; ++i)
+        expected << i;
+    QCOMPARE(renderer.numbers(), expected);
+    QVERIFY2(elapsed >= kFrames * kFrameMs - 200,
+             qPrintable(QStringLiteral("2 s of video played in %1 ms: not paced by the clock").arg(elapsed)));
+    // Every frame waited for its time on the master clock and was not late.
+    for (const Shown &s : renderer.frames()) {
+        QVERIFY2(s.clockMs >= s.timestamp - 2 && s.clockMs <= s.timestamp + 300,
+                 qPrintable(QStringLiteral("frame %1 at %2 ms shown at clock %3 ms")
+                                .arg(s.number).arg(s.timestamp).arg(s.clockMs)));
+        QCOMPARE(s.timestamp, qint64(s.number) * kFrameMs);
+    }
+    QCOMPARE(player.state(), AVPlayer::StoppedState);
+    QVERIFY(!player.isPlaying());
+    QVERIFY2(player.isLoaded(), "the file stays loaded after its end, so play starts it again");
+    QCOMPARE(player.videoCapture()->captureName(), QStringLiteral("clip"));
+}
+
+void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
+{
+    const QByteArray whole = fixture::readFile(avi);
+    QVERIFY2(!whole.isEmpty(), "reading the clip");
+    const QString cut = dir.filePath(QStringLiteral("cut.avi"));
+    QVERIFY(fixture::writeFile(cut, whole.left(whole.size() * 6 / 10)));
+
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
+    QVERIFY(loadAndWait(player, cut));
+    QVERIFY2(playToEnd(player), "a cut recording ends with EndOfMedia and stopped()");
+    const QList<int> numbers = renderer.numbers();
+    QVERIFY2(numbers.size() >= 10, qPrintable(QStringLiteral("%1 frames shown").arg(numbers.size())));
+    QVERIFY2(numbers.last() < kFrames - 1, "the frames after the cut cannot be there");
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers.at(i), i);
+    QCOMPARE(statuses(status).last(), int(EndOfMedia));
+}
+
+void tst_AVPlayer::pauseResumeStop()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    QSignalSpy paused(&player, &AVPlayer::paused);
+    QVERIFY(loadAndWait(player, mp4));
+    player.play();
+    QCOMPARE(player.state(), AVPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 5, kLongWait);
+
+    player.pause(true);
+    QVERIFY(player.isPaused());
+    QVERIFY2(player.isPlaying(), "paused still counts as playing");
+    QCOMPARE(player.state(), AVPlayer::PausedState);
+    QCOMPARE(paused.count(), 1);
+    const int count = renderer.count();
+    const qint64 position = player.position();
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > count + 1; }, 400),
+             "frames go on while paused");
+    QCOMPARE(player.position(), position);
+
+    player.pause(false);
+    QCOMPARE(player.state(), AVPlayer::PlayingState);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= count + 3, kLongWait);
+    QVERIFY2(player.position() > position, "the position moves on after resume");
+
+    player.stop();
+    QCOMPARE(player.state(), AVPlayer::StoppedState);
+    QVERIFY(!player.isPlaying());
+    QVERIFY(stopped.wait(kLongWait));
+    const int afterStop = renderer.count();
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > afterStop; }, 200), "frames after stop");
+    QCOMPARE(stopped.count(), 1);
+}
+
+void tst_AVPlayer::stopFromAnyState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("stoppedSignals");
+    QTest::newRow("idle") << QStringLiteral("idle") << 0;
+    QTest::newRow("loading") << QStringLiteral("loading") << 0;
+    QTest::newRow("loaded") << QStringLiteral("loaded") << 0;
+    QTest::newRow("playing") << QStringLiteral("playing") << 1;
+    QTest::newRow("paused") << QStringLiteral("paused") << 1;
+    QTest::newRow("seeking") << QStringLiteral("seeking") << 1;
+    QTest::newRow("ended") << QStringLiteral("ended") << 0;
+}
+
+void tst_AVPlayer::stopFromAnyState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, stoppedSignals);
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    if (state == QLatin1String("loading")) {
+        player.setFile(mp4);
+        player.load();
+    } else if (state != QLatin1String("idle")) {
+        QVERIFY(loadAndWait(player, mp4));
+    }
+    if (state == QLatin1String("playing") || state == QLatin1String("paused")
+        || state == QLatin1String("seeking")) {
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+        if (state == QLatin1String("paused"))
+            player.pause(true);
+        if (state == QLatin1String("seeking"))
+            player.seek(1500);
+    }
+    if (state == QLatin1String("ended"))
+        QVERIFY(playToEnd(player));
+
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
+    player.stop();
+    QCOMPARE(player.state(), AVPlayer::StoppedState);
+    QVERIFY(!player.isPlaying());
+    if (stoppedSignals)
+        QVERIFY(stopped.wait(kLongWait));
+    else
+        QVERIFY2(!stopped.wait(200), "stopped() only when something was playing");
+    QCOMPARE(stopped.count(), stoppedSignals);
+    if (state == QLatin1String("loading"))
+        QVERIFY2(!statuses(status).contains(LoadedMedia), "a stopped load does not report LoadedMedia later");
+    player.stop(); // twice is harmless
+    QCOMPARE(player.state(), AVPlayer::StoppedState);
+}
+
+void tst_AVPlayer::loadAnotherFileWhilePlaying()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    QSignalSpy started(&player, &AVPlayer::started);
+    QVERIFY(loadAndWait(player, avi));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+
+    QVERIFY(loadAndWait(player, mp4));
+    QVERIFY2(!player.isPlaying(), "a new load ends the old playback");
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, kLongWait);
+    renderer.clear();
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    QCOMPARE(renderer.frames().first().number, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, kLongWait);
+    QCOMPARE(player.videoCapture()->captureName(), QStringLiteral("clip"));
+}
+
+void tst_AVPlayer::destroyWhileBusy_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("loading") << QStringLiteral("loading");
+    QTest::newRow("playing") << QStringLiteral("playing");
+    QTest::newRow("paused") << QStringLiteral("paused");
+    QTest::newRow("seeking") << QStringLiteral("seeking");
+    QTest::newRow("stepping") << QStringLiteral("stepping");
+}
+
+void tst_AVPlayer::destroyWhileBusy()
+{
+    QFETCH(QString, state);
+    auto player = std::make_unique<AVPlayer>();
+    RecordingRenderer renderer(nullptr);
+    player->setRenderer(&renderer);
+    // A filter that is the player's child, as the zoom's crop is: it goes
+    // after the player and must not reach back into it.
+    auto *filter = new CountingFilter(player.get());
+    QVERIFY(filter->installTo(player.get()));
+    if (state == QLatin1String("loading")) {
+        player->setFile(mp4);
+        player->load();
+    } else {
+        QVERIFY(loadAndWait(*player, mp4));
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+        if (state == QLatin1String("paused"))
+            player->pause(true);
+        else if (state == QLatin1String("seeking"))
+            player->seek(1200);
+        else if (state == QLatin1String("stepping"))
+            player->stepForward();
+    }
+    player.reset();
+    const int count = renderer.count();
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > count; }, 200),
+             "a destroyed player still delivers frames");
+}
+
+void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("seekType");
+    QTest::addColumn<qint64>("target");
+    QTest::addColumn<int>("expectedFrame");
+
+    // The AVI holds only key frames; the MP4 has one every 10 frames (400 ms).
+    QTest::newRow("avi paused") << QStringLiteral("avi") << true << int(KeyFrameSeek) << qint64(1000) << 25;
+    QTest::newRow("avi playing") << QStringLiteral("avi") << false << int(KeyFrameSeek) << qint64(1480) << 37;
+    QTest::newRow("avi back to start") << QStringLiteral("avi") << true << int(KeyFrameSeek) << qint64(0) << 0;
+    QTest::newRow("mp4 paused") << QStringLiteral("mp4") << true << int(KeyFrameSeek) << qint64(1000) << 20;
+    QTest::newRow("mp4 paused on key") << QStringLiteral("mp4") << true << int(KeyFrameSeek) << qint64(1200) << 30;
+    QTest::newRow("mp4 playing") << QStringLiteral("mp4") << false << int(KeyFrameSeek) << qint64(1190) << 20;
+    QTest::newRow("mp4 accurate") << QStringLiteral("mp4") << true << int(AccurateSeek) << qint64(1000) << 25;
+}
+
+void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, paused);
+    QFETCH(int, seekType);
+    QFETCH(qint64, target);
+    QFETCH(int, expectedFrame);
+
+    AVPlayer player;
+    player.setRelativeTimeMode(false);
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    player.setSeekType(SeekType(seekType));
+    QVERIFY(loadAndWait(player, clip(name)));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    if (paused)
+        player.pause(true);
+
+    // What the signal's receiver sees: the clock must already show the frame.
+    double clockAtSignal = -1.0;
+    int frameAtSignal = -2;
+    bool pendingAtSignal = true;
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    connect(&player, &AVPlayer::seekFinished, this, [&] {
+        clockAtSignal = player.masterClock()->value();
+        frameAtSignal = renderer.lastNumber();
+        pendingAtSignal = player.hasPendingSeek();
+    });
+    renderer.clear();
+    player.seek(target);
+    QVERIFY2(finished.wait(kLongWait), "seekFinished");
+    const qint64 frameMs = qint64(expectedFrame) * kFrameMs;
+    QCOMPARE(finished.at(0).at(0).toLongLong(), frameMs);
+    QCOMPARE(frameAtSignal, expectedFrame);
+    QVERIFY(!pendingAtSignal);
+    QVERIFY2(!renderer.frames().isEmpty() && renderer.frames().first().number == expectedFrame,
+             "the first frame after the seek is the one it landed on");
+    if (paused) {
+        QCOMPARE(clockAtSignal, frameMs / 1000.0);
+        QCOMPARE(player.position(), frameMs);
+        QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > 1; }, 200), "paused after the seek");
+    } else {
+        QVERIFY2(clockAtSignal >= frameMs / 1000.0 && clockAtSignal < frameMs / 1000.0 + 0.3,
+                 qPrintable(QStringLiteral("clock %1 s at seekFinished").arg(clockAtSignal)));
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+        const QList<int> numbers = renderer.numbers();
+        QCOMPARE(numbers.at(1), expectedFrame + 1);
+    }
+}
+
+void tst_AVPlayer::burstOfSeeksEndsOnTheLast()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    player.setSeekType(KeyFrameSeek);
+    QVERIFY(loadAndWait(player, avi));
+    QVERIFY2(!player.hasPendingSeek(), "nothing queued before the first seek");
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+    player.pause(true);
+
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    for (int ms = 100; ms <= 1000; ms += 100)
+        player.seek(ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toLongLong() == 1000, kLongWait);
+    QVERIFY2(!player.hasPendingSeek(), "the queue of seek requests is empty once the last one finished");
+    QVERIFY2(finished.count() <= 10, "at most one report per request");
+    QCOMPARE(renderer.lastNumber(), 25);
+    QCOMPARE(player.position(), qint64(1000));
+}
+
+void tst_AVPlayer::seekWhileStoppedIsIgnored()
+{
+    AVPlayer player;
+    QVERIFY(loadAndWait(player, avi));
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    player.seek(1000);
+    QVERIFY(!player.hasPendingSeek());
+    QVERIFY2(!finished.wait(200), "no playback, no seek");
+}
+
+void tst_AVPlayer::stepForwardShowsTheNextFrame()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    player.setSeekType(KeyFrameSeek);
+    QVERIFY(loadAndWait(player, avi));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+
+    player.stepForward();
+    QVERIFY2(player.isPaused(), "a step pauses playback");
+
+    // From a known place: a paused seek shows frame 25.
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    player.seek(1000);
+    QVERIFY(finished.wait(kLongWait));
+    QCOMPARE(renderer.lastNumber(), 25);
+    for (int next = 26; next <= 28; ++next) {
+        const int count = renderer.count();
+        player.stepForward();
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() > count, kLongWait);
+        QCOMPARE(renderer.lastNumber(), next);
+        QCOMPARE(player.position(), qint64(next) * kFrameMs);
+        QVERIFY(player.isPaused());
+    }
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.lastNumber() != 28; }, 200),
+             "one frame per step, then it stays paused");
+
+    player.pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 31, kLongWait);
+}
+
+void tst_AVPlayer::frameSkipShowsOneFrameInN_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("divisor");
+    QTest::newRow("2x") << 2.0 << 6;
+    QTest::newRow("3x") << 3.0 << 9;
+    QTest::newRow("4x") << 4.0 << 12;
+}
+
+void tst_AVPlayer::frameSkipShowsOneFrameInN()
+{
+    QFETCH(double, speed);
+    QFETCH(int, divisor);
+    AVPlayer player; // a new video thread: its counter starts at 0
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    CountingFilter filter;
+    QVERIFY(filter.installTo(&player));
+    QVERIFY(loadAndWait(player, avi));
+    player.setSpeed(speed);
+    QCOMPARE(player.speed(), speed);
+    AVPlayer::setFrameSkipDivisor(divisor);
+    QCOMPARE(AVPlayer::frameSkipDivisor(), divisor);
+
+    qint64 elapsed = 0;
+    QVERIFY(playToEnd(player, &elapsed));
+    // The first frame of the run is shown, then every N-th after it.
+    QList<int> expected;
+    for (int i = 0; i < kFrames; i += divisor)
+        expected << i;
+    QCOMPARE(renderer.numbers(), expected);
+    QCOMPARE(filter.calls.load(), kFrames); // skipped frames were filtered too
+    const qint64 nominal = qint64(kFrames * kFrameMs / speed);
+    QVERIFY2(elapsed >= nominal - 150 && elapsed < nominal * 3 + 1000,
+             qPrintable(QStringLiteral("%1 ms at speed %2, nominal %3").arg(elapsed).arg(speed).arg(nominal)));
+
+    // A second run: the counter goes on from where the first left it
+    // (49 frames counted after the first), it is not reset by stop or start.
+    int counter = (kFrames - 1) % divisor;
+    expected = {0};
+    for (int i = 1; i < kFrames; ++i) {
+        counter = (counter + 1) % divisor;
+        if (counter == 0)
+            expected << i;
+    }
+    renderer.clear();
+    QVERIFY(playToEnd(player));
+    QCOMPARE(renderer.numbers(), expected);
+}
+
+void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    player.setSeekType(KeyFrameSeek);
+    QVERIFY(loadAndWait(player, avi));
+    player.setSpeed(2.0);
+    AVPlayer::setFrameSkipDivisor(6);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 1, kLongWait);
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    // Targets one frame apart: whatever the counter, each is shown.
+    for (int frame : {10, 11, 12, 13, 14, 15}) {
+        finished.clear();
+        player.seek(qint64(frame) * kFrameMs);
+        QVERIFY(finished.wait(kLongWait));
+        QCOMPARE(finished.first().at(0).toLongLong(), qint64(frame) * kFrameMs);
+        QVERIFY2(renderer.numbers().contains(frame),
+                 qPrintable(QStringLiteral("seek target %1 not shown").arg(frame)));
+    }
+}
+
+void tst_AVPlayer::cropFilterChangesTheDeliveredSize()
+{
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QVERIFY(loadAndWait(player, avi));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+    QCOMPARE(renderer.frames().last().size, QSize(160, 96));
+
+    auto *crop = new LibAVFilterVideo(&player);
+    crop->setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=80:48:40:24"));
+    QVERIFY(crop->installTo(&player));
+    renderer.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    QCOMPARE(renderer.frames().last().size, QSize(80, 48));
+
+    QVERIFY(crop->uninstall());
+    QVERIFY2(!crop->uninstall(), "a second uninstall has nothing to remove");
+    delete crop;
+    renderer.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    QCOMPARE(renderer.frames().last().size, QSize(160, 96));
+    QVERIFY2(renderer.frames().last().number >= 0, "the whole picture is back");
+}
+
+void tst_AVPlayer::externalClockDrivesPlayback_data()
+{
+    QTest::addColumn<bool>("external");
+    QTest::newRow("external master clock") << true;
+    QTest::newRow("own clock type") << false;
+}
+
+void tst_AVPlayer::externalClockDrivesPlayback()
+{
+    // As the controller does: its own clock feeds the player's master clock.
+    QFETCH(bool, external);
+    AVPlayer player;
+    player.setRelativeTimeMode(false);
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    if (external) {
+        player.masterClock()->setClockAuto(false);
+        player.masterClock()->setClockType(AVClock::ExternalClock);
+    }
+    AVClock sync;
+    sync.setClockType(AVClock::ExternalClock);
+    QVERIFY(loadAndWait(player, avi));
+    sync.reset();
+    sync.setClockAuto(false);
+    player.play();
+    sync.start();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+
+    // The controller's clock jumps ahead; the master clock takes its value.
+    sync.updateExternalClock(1200);
+    player.masterClock()->updateExternalClock(sync);
+    if (external) {
+        QVERIFY2(player.position() >= 1200, "the master clock follows the external clock");
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 30, 1500);
+        // Frames far behind the new time were not shown one by one.
+        QVERIFY2(!renderer.numbers().contains(15), "frames half a second late are dropped");
+    } else {
+        QVERIFY2(player.position() < 1000, "only an external clock takes outside values");
+    }
+
+    // Speed changes the clock's rate.
+    player.setSpeed(2.0);
+    QCOMPARE(player.masterClock()->speed(), 2.0);
+    const double before = player.masterClock()->value();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 200; }, 5000));
+    const double advanced = player.masterClock()->value() - before;
+    if (player.isPlaying())
+        QVERIFY2(advanced >= 0.35, qPrintable(QStringLiteral("clock advanced %1 s in 200 ms").arg(advanced)));
+}
+
+void tst_AVPlayer::relativeTimeMode()
+{
+    // A recording whose first frame is at 1.5 s; relative mode counts from there.
+    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
+    const QString path = dir.filePath(QStringLiteral("late.mp4"));
+    if (!QFile::exists(path)) {
+        QProcess process;
+        process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                               QStringLiteral("-i"), avi, QStringLiteral("-an"), QStringLiteral("-c:v"),
+                               QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+                               QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-bf"),
+                               QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                               QStringLiteral("-output_ts_offset"), QStringLiteral("1.5"), path});
+        QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, "ffmpeg makes the late clip");
+    }
+    AVPlayer player;
+    QVERIFY(player.relativeTimeMode());
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QVERIFY(loadAndWait(player, path));
+    QCOMPARE(player.mediaStartPosition(), qint64(0));
+    player.setRelativeTimeMode(false);
+    const qint64 start = player.mediaStartPosition();
+    QCOMPARE(start, qint64(1500));
+    QCOMPARE(player.mediaStopPosition(), start + player.duration());
+
+    player.setRelativeTimeMode(true);
+    player.setSeekType(KeyFrameSeek);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+    player.pause(true);
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    player.seek(800);
+    QVERIFY(finished.wait(kLongWait));
+    const qint64 landed = finished.first().at(0).toLongLong();
+    QCOMPARE(landed, qint64(800)); // a key frame
+    QCOMPARE(player.position(), landed);
+    QCOMPARE(renderer.lastNumber(), int(landed / kFrameMs));
+    QCOMPARE(renderer.frames().last().timestamp, landed);
+
+    player.setRelativeTimeMode(false);
+    QCOMPARE(player.position(), landed + start);
+}
+
+void tst_AVPlayer::silentSinkWithoutSoundDevice_data()
+{
+    loadReportsStatusInOrder_data();
+}
+
+void tst_AVPlayer::silentSinkWithoutSoundDevice()
+{
+    QFETCH(QString, name);
+    AVPlayer player;
+    RecordingRenderer renderer(player.masterClock());
+    player.setRenderer(&renderer);
+    QVERIFY(loadAndWait(player, clip(name)));
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    if (!player.audio()->isSilent())
+        QSKIP("a sound device answers here, so the silent sink is not in use");
+    QVERIFY(player.audio()->isOpen());
+
+    // The sink takes the sound at the real-time rate.
+    const int bytesPerSecond = name == QLatin1String("avi") ? 16000 * 2 : 44100 * 2;
+    const qint64 first = player.audio()->consumedBytes();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 500; }, 5000));
+    const qint64 taken = player.audio()->consumedBytes() - first;
+    const double rate = taken * 1000.0 / timer.elapsed();
+    QVERIFY2(rate > bytesPerSecond * 0.6 && rate < bytesPerSecond * 1.3,
+             qPrintable(QStringLiteral("silent sink took %1 bytes/s, real time is %2").arg(rate).arg(bytesPerSecond)));
+
+    QVERIFY(stopped.wait(kLongWait));
+    QCOMPARE(player.mediaStatus(), EndOfMedia);
+    QCOMPARE(renderer.lastNumber(), kFrames - 1);
+    QVERIFY2(!player.audio()->isOpen(), "the output closes with the run");
+}
+
+QTEST_GUILESS_MAIN(tst_AVPlayer)
+#include "tst_av_player.moc"
