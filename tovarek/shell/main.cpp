@@ -1,0 +1,47 @@
+#include <QLocale>
+
+#include "media/widgets.h"
+#include "platform/tq_opengl_choice.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/tq_chipset.h"
+#include "shell/tq_frame_less.h"
+#include "shell/tq_instance.h"
+#include "shell/tq_language.h"
+#include "shell/tq_style_sheet.h"
+
+int main(int argc, char *argv[])
+{
+    // Must be settled before any application object or GL context exists.
+    platform::chooseOpenGL(checkIntelG4x());
+
+    Application app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    loadTranslator(loadLanguage());
+
+    // Only the first argument selects it, spelled exactly.
+    const bool uninstall = argc >= 2 && QCoreApplication::arguments().value(1) == QLatin1String("uninstall");
+
+    if (!app.lock()) {
+        showAlreadyRunning(uninstall);
+        return -42;
+    }
+    if (uninstall)
+        return 0;
+
+    tqav::Widgets::registerRenderers();
+    app.setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
+
+    // Never deleted: the layers below reach the window through this pointer
+    // until the process ends.
+    auto *window = new MainWindow;
+    mainWindow = window;
+    app.installEventFilter(window);
+    TQFrameLess frameLess(window);
+    // The running copy is found by this title, so it is the same in every
+    // language.
+    window->setWindowTitle(QStringLiteral("ZK_Ostrel"));
+    window->show();
+    return app.exec();
+}
