@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -158,6 +159,7 @@ private slots:
     void texts_data();
     void texts();
     void missingFileKeepsNothing();
+    void specialFilesAreNotOpened();
     void previouslyRepairedUnderRcvrName();
     void repairsInterruptedRecording();
     void refusedRepairLeavesFileAlone();
@@ -463,6 +465,27 @@ void tst_TQVideoItem::missingFileKeepsNothing()
     QVERIFY(!item.track);
     QVERIFY(item.diskPath.isEmpty());
     QCOMPARE(item.path, upper(dir, "card/DCIM/K_RCVR.AVI"));
+}
+
+void tst_TQVideoItem::specialFilesAreNotOpened()
+{
+    // A FIFO would block the load run for good if it were opened.
+    const QString mkfifo = fixture::findTool(QStringLiteral("mkfifo"));
+    if (mkfifo.isEmpty())
+        QSKIP("mkfifo is not installed");
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, {{"card/dcim/09091831.avi", aviFile()}}));
+    const QStringList fifos{dir.filePath("card/dcim/09091830.avi"), dir.filePath("card/dcim/09091831.dat")};
+    QCOMPARE(QProcess::execute(mkfifo, fifos), 0);
+
+    TQVideoItem recording(upper(dir, "card/dcim/09091830.avi"), nullptr);
+    QCOMPARE(recording.duration, 0);
+
+    TQVideoItem withData(upper(dir, "card/dcim/09091831.avi"), nullptr);
+    QVERIFY2(withData.duration == 0, "a data file that cannot be read vouches for nothing");
+    withData.loadAVIInfo();
+    QVERIFY2(withData.track && withData.track->count == 0, "nor is it read for the track");
 }
 
 void tst_TQVideoItem::previouslyRepairedUnderRcvrName()
