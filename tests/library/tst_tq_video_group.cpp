@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -203,6 +203,8 @@ void tst_TQVideoGroup::addItemAcceptsAndKeepsBothPaths()
     const QString file = QStringLiteral("card/dcim/09091830_a.mp4");
     QVERIFY(makeTree(dir, {{file, mp4File()}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QCOMPARE(group.type, int(TQ_TYPE_NORMAL));
     QVERIFY2(group.addItem(dir.filePath("card/./dcim//09091830_a.mp4"), at(30)), "a supported recording is taken");
     QCOMPARE(group.items.size(), 1);
@@ -238,6 +240,8 @@ void tst_TQVideoGroup::duplicateInAnotherCase()
     QVERIFY(makeTree(dir, tree));
 
     TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QVERIFY(group.addItem(dir.filePath(first), at(30)));
     const TQVideoItem *kept = group.items.first();
     const QString again = twoFiles ? dir.filePath(second) : upper(dir, first);
@@ -269,6 +273,8 @@ void tst_TQVideoGroup::incompatibleFileRefused()
         QVERIFY(makeTree(dir, {{file, bytes}}));
 
     TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QVERIFY2(!group.addItem(dir.filePath(file), at(30)), "an incompatible file is refused");
     QVERIFY(group.items.isEmpty());
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
@@ -283,6 +289,8 @@ void tst_TQVideoGroup::lastRefusalWins()
                            {"card/dcim/09091831.avi", aviFile(false)},
                            {"card/dcim/09091832.avi", aviFile(false)}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QVERIFY(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
     QVERIFY(!group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
     QVERIFY(!group.addItem(dir.filePath("card/dcim/09091831.avi"), at(31)));
@@ -304,6 +312,8 @@ void tst_TQVideoGroup::containsWithoutMatchLeavesError()
     QVERIFY2(dir.isValid(), "temporary folder");
     QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QVERIFY(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
     list()->lastError = TQ_FILE_ERROR_NAME;
     list()->lastErrorPath = QStringLiteral("earlier");
@@ -349,7 +359,6 @@ void tst_TQVideoGroup::contains()
     group.items << &item;
     QCOMPARE(group.contains(path), found);
     QCOMPARE(list()->lastError, int(found ? TQ_FILE_ERROR_DUPLICATED : TQ_FILE_ERROR_NONE));
-    group.items.clear();
 }
 
 void tst_TQVideoGroup::sortByTime()
@@ -357,6 +366,8 @@ void tst_TQVideoGroup::sortByTime()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     TQVideoGroup group(TQ_TYPE_EVENT);
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     // Added out of order; the names do not decide, the handed times do.
     const QList<int> minutes{45, 5, 30, 59, 0};
     for (int i = 0; i < minutes.size(); ++i) {
@@ -403,6 +414,8 @@ void tst_TQVideoGroup::folderConstructor()
                            {"card/Event/badname.avi", aviFile()},
                            {"card/Event/09091833.mov", mp4File()}}));
     TQVideoGroup group(dir.filePath("card/Event"));
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     QCOMPARE(group.type, int(TQ_TYPE_EVENT));
     QStringList paths;
     for (const TQVideoItem *item : qAsConst(group.items))
@@ -411,6 +424,8 @@ void tst_TQVideoGroup::folderConstructor()
                                  QDir::cleanPath(dir.filePath("card/Event/09091832_x.mp4"))}));
 
     TQVideoGroup none(dir.filePath("card"));
+    // Accepted items outlive their group; here the test owns them.
+    const auto freeNone = qScopeGuard([&] { qDeleteAll(none.items); });
     QCOMPARE(none.type, int(TQ_TYPE_NONE));
     QVERIFY(none.items.isEmpty());
 }
