@@ -152,8 +152,6 @@ void AudioThread::handleFrame(const AVFrame *frame)
 
     if (pts + duration < clock_->value() - kLateSeconds)
         return;
-    if (!waitForClock(pts - kLeadSeconds))
-        return;
 
     if (!swr_ || swrFormat_ != frame->format || swrRate_ != frame->sample_rate
         || swrChannels_ != frame->ch_layout.nb_channels) {
@@ -186,8 +184,20 @@ void AudioThread::handleFrame(const AVFrame *frame)
                                 const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (got <= 0)
         return;
-    // What does not fit is dropped: the output is a second ahead already.
-    output_->write(converted_.constData(), got * frameBytes);
+
+    // Written in short pieces, each in step with the clock: some cameras
+    // store a second of PCM per chunk, more than the output holds at once.
+    const int chunk = std::max(1, outRate_ / 10);
+    for (int offset = 0; offset < got; offset += chunk) {
+        const double chunkPts = pts + double(offset) / outRate_;
+        const int samples = std::min(chunk, got - offset);
+        if (chunkPts + double(samples) / outRate_ < clock_->value() - kLateSeconds)
+            continue;
+        if (!waitForClock(chunkPts - kLeadSeconds))
+            return;
+        // What does not fit is dropped: the clock runs faster than the sound.
+        output_->write(converted_.constData() + qint64(offset) * frameBytes, samples * frameBytes);
+    }
 }
 
 bool AudioThread::waitForClock(double seconds)

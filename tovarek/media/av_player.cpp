@@ -146,6 +146,8 @@ bool AVPlayer::isPaused() const
 
 qint64 AVPlayer::position() const
 {
+    if (state_ == StoppedState)
+        return mediaStartPosition();
     return toPosition(std::llround(clock_->value() * 1000.0));
 }
 

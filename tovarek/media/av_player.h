@@ -28,8 +28,8 @@
 // paces both decoding threads.
 //
 // Threads: everything here belongs to the GUI thread (the thread the player
-// lives in), except hasPendingSeek(), position() and setFrameSkipDivisor(),
-// which any thread may call. Signals are emitted on the GUI thread.
+// lives in), except hasPendingSeek() and setFrameSkipDivisor(), which any
+// thread may call. Signals are emitted on the GUI thread.
 // VideoRenderer::receive, Filter::process and VideoCapture::setVideoFrame are
 // called on the video thread.
 //
@@ -114,7 +114,8 @@ public:
 
     // Milliseconds. Positions are media times; in relative time mode they
     // count from the file's start time, else they are the file's own times.
-    qint64 position() const; // any thread
+    // The position is the master clock's; stopped, it is the start.
+    qint64 position() const;
     qint64 duration() const;
     qint64 mediaStartPosition() const;
     qint64 mediaStopPosition() const;
