@@ -1,0 +1,305 @@
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include "platform/tq_x11_windows.h"
+
+using platform::TQX11Windows;
+
+// The program as a user meets it: the real executable started on a private
+// X display without a window manager. Every copy gets the same settings and
+// temporary folders of the test's own, so copies see each other's lock and
+// nothing outside the test is touched. The program's boxes are closed the way
+// a user closes them, with a close request to their window.
+
+namespace {
+
+// What a process returning -42 from main reports as its exit status.
+constexpr int alreadyRunningExit = -42 & 0xff;
+constexpr int startTimeoutMs = 20000;
+
+} // namespace
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void firstStartShowsTheWindow();
+    void secondStartRaisesTheFirst();
+    void uninstallClosesTheRunningCopy();
+    void uninstallAloneEndsAtOnce();
+    void otherArgumentsStartNormally_data();
+    void otherArgumentsStartNormally();
+    void killedCopyLeavesNoLock();
+
+private:
+    QProcess *start(const QStringList &arguments = QStringList());
+    // The visible window of `process` titled `title` (any title when null).
+    TQX11Windows::WindowId findWindow(QProcess *process, const QString &title = QString());
+    QRect geometryOf(TQX11Windows::WindowId window);
+    // Motif hints with decorations present and none asked for.
+    bool isFrameless(TQX11Windows::WindowId window);
+    QVector<xcb_window_t> stack();
+    xcb_window_t focus();
+
+    QTemporaryDir config;
+    QTemporaryDir temporary;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::unique_ptr<TQX11Windows> windows;
+    xcb_connection_t *x = nullptr;
+    xcb_window_t root = 0;
+};
+
+void tst_Application::initTestCase()
+{
+    QVERIFY2(config.isValid() && temporary.isValid(), "temporary folders needed for the program's state");
+    QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
+    windows = std::make_unique<TQX11Windows>();
+    QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
+    int screen = 0;
+    x = xcb_connect(nullptr, &screen);
+    QVERIFY(!xcb_connection_has_error(x));
+    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+}
+
+void tst_Application::cleanup()
+{
+    for (auto &process : processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    processes.clear();
+    QDir(config.path()).removeRecursively();
+    QDir().mkpath(config.path());
+}
+
+QProcess *tst_Application::start(const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral(TOVAREK_EXECUTABLE), arguments);
+    processes.push_back(std::move(process));
+    return processes.back().get();
+}
+
+TQX11Windows::WindowId tst_Application::findWindow(QProcess *process, const QString &title)
+{
+    const auto pid = quint32(process->processId());
+    if (pid == 0)
+        return 0;
+    const auto list = windows->topLevelWindows();
+    for (const auto window : list) {
+        if (windows->processId(window) == pid && windows->isVisible(window)
+            && (title.isNull() || windows->title(window) == title))
+            return window;
+    }
+    return 0;
+}
+
+QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
+{
+    auto *reply = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    if (!reply)
+        return QRect();
+    const QRect rect(reply->x, reply->y, reply->width, reply->height);
+    std::free(reply);
+    return rect;
+}
+
+bool tst_Application::isFrameless(TQX11Windows::WindowId window)
+{
+    const char name[] = "_MOTIF_WM_HINTS";
+    auto *atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    auto *reply = xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5),
+                                         nullptr);
+    std::free(atom);
+    bool frameless = false;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        const auto *hints = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        const quint32 decorationsFlag = 1u << 1;
+        frameless = (hints[0] & decorationsFlag) && hints[2] == 0;
+    }
+    std::free(reply);
+    return frameless;
+}
+
+QVector<xcb_window_t> tst_Application::stack()
+{
+    QVector<xcb_window_t> out;
+    auto *tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+    if (!tree)
+        return out;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto *attributes = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            out.append(children[i]);
+        std::free(attributes);
+    }
+    std::free(tree);
+    return out;
+}
+
+xcb_window_t tst_Application::focus()
+{
+    auto *reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+    const xcb_window_t window = reply ? reply->focus : 0;
+    std::free(reply);
+    return window;
+}
+
+void tst_Application::firstStartShowsTheWindow()
+{
+    QProcess *first = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0,
+                              "the first start shows its window titled ZK_Ostrel", startTimeoutMs);
+    QCOMPARE(geometryOf(window).size(), QSize(1088, 758));
+    QVERIFY2(isFrameless(window), "the window asks for no system frame");
+
+    // The style sheet paints the window's background; once that colour shows
+    // in the middle of the window, the first picture is complete.
+    const QRect area = geometryOf(window);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QImage shot;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (shot = screen->grabWindow(0).toImage()).pixelColor(area.center()) == QColor(0x31, 0x33, 0x4A),
+        "the window is drawn in the style sheet's background colour", startTimeoutMs);
+    QVERIFY2(shot.save(QStringLiteral(TOVAREK_SCREENSHOT)), TOVAREK_SCREENSHOT);
+
+    windows->requestClose(window);
+    windows->sync();
+    QVERIFY(first->waitForFinished(startTimeoutMs));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+
+    QSettings stored(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
+    QVERIFY2(stored.contains(QStringLiteral("geometry")), "closing kept the geometry in the settings");
+    QVERIFY2(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("ZK_Ostrel"))),
+             "nothing lands in the working folder");
+}
+
+void tst_Application::secondStartRaisesTheFirst()
+{
+    QProcess *first = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+
+    // Another window on top, as if the user had gone on working elsewhere.
+    QWidget cover;
+    cover.setWindowTitle(QStringLiteral("cover"));
+    cover.setGeometry(0, 0, 1400, 900);
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    const auto coverId = xcb_window_t(cover.winId());
+    QTRY_COMPARE(stack().constLast(), coverId);
+
+    QProcess *second = start();
+    TQX11Windows::WindowId box = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(second)) != 0, "the second copy shows its box", startTimeoutMs);
+    QVERIFY2(findWindow(second, QStringLiteral("ZK_Ostrel")) == 0, "the second copy makes no main window");
+    QCOMPARE(second->state(), QProcess::Running);
+
+    windows->requestClose(box);
+    windows->sync();
+    QVERIFY(second->waitForFinished(startTimeoutMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), alreadyRunningExit);
+
+    QCOMPARE(stack().constLast(), xcb_window_t(window));
+    QTRY_COMPARE(focus(), xcb_window_t(window));
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_Application::uninstallClosesTheRunningCopy()
+{
+    QProcess *first = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+
+    QProcess *uninstaller = start({QStringLiteral("uninstall")});
+    TQX11Windows::WindowId box = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(uninstaller)) != 0, "the uninstall box is shown", startTimeoutMs);
+    QCOMPARE(first->state(), QProcess::Running);
+
+    windows->requestClose(box);
+    windows->sync();
+    QVERIFY(uninstaller->waitForFinished(startTimeoutMs));
+    QCOMPARE(uninstaller->exitCode(), alreadyRunningExit);
+    QVERIFY2(first->waitForFinished(startTimeoutMs), "the running copy was asked to close and did");
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+}
+
+void tst_Application::uninstallAloneEndsAtOnce()
+{
+    QProcess *uninstaller = start({QStringLiteral("uninstall")});
+    QVERIFY2(uninstaller->waitForFinished(startTimeoutMs), "no box waits for the user");
+    QCOMPARE(uninstaller->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(uninstaller->exitCode(), 0);
+
+    // The lock went with it: a normal start shows its window.
+    QProcess *next = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(next, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+}
+
+void tst_Application::otherArgumentsStartNormally_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("upper case") << QStringList{QStringLiteral("UNINSTALL")};
+    QTest::newRow("second argument") << QStringList{QStringLiteral("/no/such/list.txt"), QStringLiteral("uninstall")};
+}
+
+void tst_Application::otherArgumentsStartNormally()
+{
+    QFETCH(QStringList, arguments);
+    QProcess *process = start(arguments);
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(process, QStringLiteral("ZK_Ostrel"))) != 0,
+                              "not uninstall mode: the window opens", startTimeoutMs);
+    windows->requestClose(window);
+    windows->sync();
+    QVERIFY(process->waitForFinished(startTimeoutMs));
+    QCOMPARE(process->exitCode(), 0);
+}
+
+void tst_Application::killedCopyLeavesNoLock()
+{
+    QProcess *first = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+    first->kill();
+    QVERIFY(first->waitForFinished());
+
+    QProcess *next = start();
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(next)) != 0, "the next start shows a window", startTimeoutMs);
+    QCOMPARE(windows->title(window), QStringLiteral("ZK_Ostrel"));
+    QCOMPARE(next->state(), QProcess::Running);
+}
+
+QTEST_MAIN(tst_Application)
+#include "tst_application.moc"
