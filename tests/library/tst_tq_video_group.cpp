@@ -94,6 +94,7 @@ private slots:
     void lastRefusalWins();
     void containsWithoutMatchLeavesError();
     void contains_data();
+    void containsFollowsChangesFromOutside();
     void contains();
     void sortByTime();
     void findTag_data();
@@ -359,6 +360,33 @@ void tst_TQVideoGroup::contains()
     group.items << &item;
     QCOMPARE(group.contains(path), found);
     QCOMPARE(list()->lastError, int(found ? TQ_FILE_ERROR_DUPLICATED : TQ_FILE_ERROR_NONE));
+}
+
+void tst_TQVideoGroup::containsFollowsChangesFromOutside()
+{
+    // The list panel removes items from a group by itself; a removed
+    // recording may be added again.
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()}, {"card/dcim/09091831.avi", aviFile()}}));
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QList<TQVideoItem *> owned;
+    const auto freeOwned = qScopeGuard([&] { qDeleteAll(owned); });
+    QVERIFY(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)));
+    QVERIFY(group.addItem(dir.filePath("card/dcim/09091831.avi"), at(31)));
+    owned = group.items;
+    QVERIFY(group.contains(upper(dir, "card/dcim/09091830.avi")));
+
+    group.items.removeFirst();
+    QVERIFY2(!group.contains(upper(dir, "card/dcim/09091830.avi")), "a removed item is no duplicate");
+    QVERIFY2(group.contains(upper(dir, "card/dcim/09091831.avi")), "the one left still is");
+    QVERIFY2(group.addItem(dir.filePath("card/dcim/09091830.avi"), at(30)), "the removed recording comes back");
+    owned << group.items.last();
+
+    group.items.clear();
+    group.items << owned.first();
+    QVERIFY2(group.contains(upper(dir, "card/dcim/09091830.avi")), "an item put in from outside is found");
+    QVERIFY(!group.contains(upper(dir, "card/dcim/09091831.avi")));
 }
 
 void tst_TQVideoGroup::sortByTime()

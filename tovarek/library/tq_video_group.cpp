@@ -34,20 +34,41 @@ bool isWritableFile(const QString &path)
 // the end of the name, and a load compares each new path with every item.
 bool samePathIgnoringCase(const QString &a, const QString &b)
 {
-    if (a.size() != b.size())
+    const int size = a.size();
+    if (size != b.size())
         return false;
-    for (int i = a.size() - 1; i >= 0; --i) {
-        const QChar x = a.at(i);
-        const QChar y = b.at(i);
-        if (x == y)
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    for (int i = size - 1; i >= 0; --i) {
+        if (x[i] == y[i])
             continue;
         // Letters outside the basic plane fold as pairs: leave them to Qt.
-        if (x.isSurrogate() || y.isSurrogate())
+        if (x[i].isSurrogate() || y[i].isSurrogate())
             return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (x.toCaseFolded() != y.toCaseFolded())
+        if (x[i].toCaseFolded() != y[i].toCaseFolded())
             return false;
     }
     return true;
+}
+
+// The key under which samePathIgnoringCase finds a path equal: each
+// letter case-folded on its own, as QString::compare does.
+QString foldedPath(const QString &path)
+{
+    QString key = path;
+    QChar *c = key.data();
+    const int size = key.size();
+    for (int i = 0; i < size; ++i) {
+        if (c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate()) {
+            const uint folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c[i], c[i + 1]));
+            c[i] = QChar(QChar::highSurrogate(folded));
+            c[i + 1] = QChar(QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            c[i] = c[i].toCaseFolded();
+        }
+    }
+    return key;
 }
 
 } // namespace
@@ -90,16 +111,26 @@ TQVideoGroup::~TQVideoGroup() = default;
 
 bool TQVideoGroup::contains(const QString &path)
 {
-    for (const TQVideoItem *item : qAsConst(items)) {
-        if (samePathIgnoringCase(item->path, path)) {
-            TQVideoFileList *list = TQVideoFileList::instance();
-            list->lastError = TQ_FILE_ERROR_DUPLICATED;
-            list->lastErrorPath = path;
-            qInfo().noquote() << "file already exist!!" << path;
-            return true;
-        }
-    }
-    return false;
+    refreshIndex();
+    const TQVideoItem *match = index.value(foldedPath(path));
+    if (!match || !samePathIgnoringCase(match->path, path))
+        return false;
+    TQVideoFileList *list = TQVideoFileList::instance();
+    list->lastError = TQ_FILE_ERROR_DUPLICATED;
+    list->lastErrorPath = path;
+    qInfo().noquote() << "file already exist!!" << path;
+    return true;
+}
+
+void TQVideoGroup::refreshIndex()
+{
+    if (items.isSharedWith(indexedItems))
+        return;
+    index.clear();
+    index.reserve(items.size());
+    for (TQVideoItem *item : qAsConst(items))
+        index.insert(foldedPath(item->path), item);
+    indexedItems = items;
 }
 
 bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
@@ -118,7 +149,10 @@ bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
         return false;
     }
     item->accepted = true;
+    refreshIndex();
     items.append(item);
+    index.insert(foldedPath(item->path), item);
+    indexedItems = items;
     return true;
 }
 

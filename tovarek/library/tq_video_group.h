@@ -2,6 +2,7 @@
 #define LIBRARY_TQ_VIDEO_GROUP_H
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,17 @@ public:
 
     int type;
     QList<TQVideoItem *> items;
+
+private:
+    // contains() runs once per file of a load, against every item: an index
+    // of the items' folded paths keeps a load of thousands linear. It
+    // describes `items` while `indexedItems` still shares its data; any
+    // change made to `items` from outside breaks the sharing, and the index
+    // is built again on the next look-up. (An item's path is set once, by
+    // its constructor.)
+    void refreshIndex();
+    QList<TQVideoItem *> indexedItems;
+    QHash<QString, TQVideoItem *> index;
 };
 
 #endif // LIBRARY_TQ_VIDEO_GROUP_H
