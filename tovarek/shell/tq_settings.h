@@ -2,7 +2,8 @@
 #define SHELL_TQ_SETTINGS_H
 
 // Speed in miles per hour: "mph_option", or the English interface when the
-// option was never stored. Kept for the settings file; nothing shows mph yet.
+// option was never stored. No read-out uses it yet; the option is kept so that
+// a stored value survives.
 bool isMph();
 void setMph(bool mph);
 // Forgets the option, so that the next language picks its own default.
