@@ -1,9 +1,11 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
 
@@ -131,6 +133,8 @@ class tst_TQX11Windows : public QObject
 private slots:
     void initTestCase();
     void noDisplayMeansNothing();
+    void otherQtPlatformMeansNothing_data();
+    void otherQtPlatformMeansNothing();
     void enumeratesTopLevelClients();
     void clientInsideAFrameStandsForIt();
     void title_data();
@@ -165,6 +169,31 @@ void tst_TQX11Windows::noDisplayMeansNothing()
     QCOMPARE(windows.title(x.root), QString());
     windows.activate(x.root);
     windows.requestClose(x.root);
+}
+
+void tst_TQX11Windows::otherQtPlatformMeansNothing_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("xcb") << "xcb" << QByteArray("available");
+    // A program drawing off screen has no X windows of its own, even with
+    // DISPLAY naming somebody's desktop.
+    QTest::newRow("minimal") << "minimal" << QByteArray("unavailable");
+}
+
+void tst_TQX11Windows::otherQtPlatformMeansNothing()
+{
+    QFETCH(QString, platform);
+    QFETCH(QByteArray, answer);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gui-application")});
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput().trimmed(), answer);
 }
 
 void tst_TQX11Windows::enumeratesTopLevelClients()
@@ -400,5 +429,18 @@ void tst_TQX11Windows::requestCloseSendsDeleteWindow()
     x.sync();
 }
 
-QTEST_GUILESS_MAIN(tst_TQX11Windows)
+// "--gui-application": inside a Qt GUI application on the platform the
+// environment names, print whether the windows are reachable.
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && qstrcmp(argv[1], "--gui-application") == 0) {
+        QGuiApplication app(argc, argv);
+        const TQX11Windows windows;
+        std::fputs(windows.isAvailable() ? "available\n" : "unavailable\n", stdout);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    tst_TQX11Windows test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tq_x11_windows.moc"
