@@ -106,6 +106,7 @@ private slots:
     void progress_data();
     void progress();
     void missingFileEndsRun();
+    void folderWhereAFileWasExpected();
     void exitFallsBackToRecovered();
     void upperCasePathsFindLowerCaseFiles();
     void shownGroup_data();
@@ -265,6 +266,22 @@ void tst_TQVideoFileList::missingFileEndsRun()
     QCOMPARE(log, (QStringList{"started", "25", "50", "75", "end play"}));
     QCOMPARE(itemPaths(list->groups.at(0)), (QStringList{upperClean(present.at(0)), upperClean(present.at(1))}));
     QCOMPARE(list->lastError, int(TQ_FILE_ERROR_NONE));
+}
+
+void tst_TQVideoFileList::folderWhereAFileWasExpected()
+{
+    // Something exists under the name, so the run does not end there; the
+    // folder is refused like any file that cannot be probed.
+    const QString folder = dir.filePath(QStringLiteral("folder-named/dcim/"));
+    QVERIFY(QDir().mkpath(folder + "09091830.avi"));
+    QVERIFY(put(folder + "09091831.avi", recording()));
+
+    list->addFiles(urlsOf({folder + "09091830.avi", folder + "09091831.avi"}), true);
+
+    QCOMPARE(log, (QStringList{"started", "50", "100", "end play"}));
+    QCOMPARE(itemPaths(list->groups.at(0)), QStringList{upperClean(folder + "09091831.avi")});
+    QCOMPARE(list->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
+    QCOMPARE(list->lastErrorPath, upperClean(folder + "09091830.avi"));
 }
 
 void tst_TQVideoFileList::exitFallsBackToRecovered()

@@ -3,14 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QThread>
 
+#include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
 
@@ -21,72 +20,6 @@ namespace {
 // Accepted files are counted per type for the types 0 to 9.
 constexpr int CountedTypes = 10;
 constexpr unsigned long ProgressPauseMs = 5;
-
-// Finds the name a path has on disk when the path was handed in upper case
-// (the list file holds the items' upper-case paths) and the disk tells case
-// apart. Each missing component is looked up in its folder's listing,
-// ignoring case; the last folder's listing is kept because a load walks one
-// card folder after the other.
-class DiskNames
-{
-public:
-    // The path as it exists on disk, or empty when nothing matches.
-    QString find(const QString &path)
-    {
-        if (path.isEmpty())
-            return QString();
-        if (QFileInfo::exists(path))
-            return path;
-        const QString clean = QDir::cleanPath(path);
-        const QStringList parts = clean.split(QLatin1Char('/'));
-        QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-        for (const QString &part : parts) {
-            if (part.isEmpty())
-                continue;
-            const QString folder = current.isEmpty() ? QStringLiteral(".") : current;
-            QString next = joined(current, part);
-            if (!QFileInfo::exists(next)) {
-                const QString real = nameIn(folder, part);
-                if (real.isEmpty())
-                    return QString();
-                next = joined(current, real);
-            }
-            current = next;
-        }
-        return current;
-    }
-
-private:
-    static QString joined(const QString &folder, const QString &name)
-    {
-        if (folder.isEmpty())
-            return name;
-        if (folder.endsWith(QLatin1Char('/')))
-            return folder + name;
-        return folder + QLatin1Char('/') + name;
-    }
-
-    QString nameIn(const QString &folder, const QString &name)
-    {
-        if (folder != listedFolder) {
-            listedFolder = folder;
-            byUpperName.clear();
-            // Name order, so of two names that differ only in case the same
-            // one is always taken.
-            const QStringList entries = QDir(folder).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QString &entry : entries) {
-                const QString key = entry.toUpper();
-                if (!byUpperName.contains(key))
-                    byUpperName.insert(key, entry);
-            }
-        }
-        return byUpperName.value(name.toUpper());
-    }
-
-    QString listedFolder;
-    QHash<QString, QString> byUpperName;
-};
 
 QStringList recordingSubFolders(const QString &folder)
 {
@@ -122,7 +55,6 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
     clearNewFlags();
     int accepted[CountedTypes] = {};
 
-    DiskNames diskNames;
     const int n = urls.size();
     for (int i = 1; i <= n; ++i) {
         const int percent = int(double(i) / double(n) * 100.0);
@@ -134,14 +66,16 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
         }
 
         const QString path = urls.at(i - 1).toLocalFile();
-        QString onDisk = diskNames.find(path);
+        // A list file holds the items' upper-case paths; on a disk that
+        // tells case apart the file is found under its own name.
+        QString onDisk = findOnDisk(path);
         if (onDisk.isEmpty()) {
             // An "_EXIT" recording repaired by an earlier run now carries its
             // "_RCVR" name.
             if (path.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive)) {
                 QString recovered = path;
                 recovered.replace(QLatin1String("_EXIT"), QLatin1String("_RCVR"), Qt::CaseInsensitive);
-                onDisk = diskNames.find(recovered);
+                onDisk = findOnDisk(recovered);
             }
             // A missing file ends the run; what was added so far stays.
             if (onDisk.isEmpty())
