@@ -679,6 +679,15 @@ void tst_TQVideoFileList::loadListFileMissing()
     QVERIFY(!TQVideoFileList::loadListFile(folder, &urls));
     QCOMPARE(pathsOf(urls), QStringList{"/kept.avi"});
     QVERIFY2(QFileInfo(folder).isDir(), "a refused list file is not deleted");
+
+    // A file far larger than any list is not read into memory whole.
+    const QString huge = dir.filePath(QStringLiteral("huge-list.txt"));
+    if (!fixture::makeSparse(huge, qint64(1) << 32))
+        QSKIP("the file system cannot hold a sparse 4 GiB file");
+    QVERIFY2(!TQVideoFileList::loadListFile(huge, &urls), "a 4 GiB list file is refused");
+    QCOMPARE(pathsOf(urls), QStringList{"/kept.avi"});
+    QVERIFY2(QFile::exists(huge), "a refused list file is not deleted");
+    QFile::remove(huge);
 }
 
 void tst_TQVideoFileList::restartRoundTrip()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextCodec>
@@ -20,6 +21,9 @@ namespace {
 // Accepted files are counted per type for the types 0 to 9.
 constexpr int CountedTypes = 10;
 constexpr unsigned long ProgressPauseMs = 5;
+// Far above any list the restart writes (a path is a few hundred bytes at
+// most, a card holds some thousands of recordings).
+constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
 
 QStringList recordingSubFolders(const QString &folder)
 {
@@ -269,12 +273,19 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
 {
     if (!urls)
         return false;
+    // Only a regular file of a size a list can have: the name comes from
+    // the command line, and a device or a pipe would be read without end.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxListFileBytes)
+        return false;
+    const QByteArray bytes = file.read(MaxListFileBytes + 1);
+    if (bytes.size() > MaxListFileBytes || file.error() != QFileDevice::NoError)
         return false;
 
     urls->clear();
-    QTextStream stream(&file);
+    QTextStream stream(bytes, QIODevice::ReadOnly);
     stream.setCodec(QTextCodec::codecForLocale());
     const QStringList lines = stream.readAll().split(QRegularExpression(QStringLiteral("\n")),
                                                      Qt::SkipEmptyParts);
