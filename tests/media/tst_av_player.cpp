@@ -1,9 +1,9 @@
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,16 +39,14 @@ struct Shown {
 class RecordingRenderer : public VideoRenderer
 {
 public:
-    explicit RecordingRenderer(AVClock *clock)
-        : clock(clock)
-    {
-    }
+    // Before playback starts: the video thread reads it.
+    void setClock(AVClock *masterClock) { clock = masterClock; }
     bool isAvailable() const override { return true; }
     QWidget *widget() override { return nullptr; }
 
     QList<Shown> frames() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return shown;
     }
     QList<int> numbers() const
@@ -60,17 +58,17 @@ public:
     }
     int count() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return shown.size();
     }
     int lastNumber() const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return shown.isEmpty() ? -1 : shown.last().number;
     }
     void clear()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         shown.clear();
     }
 
@@ -82,13 +80,13 @@ protected:
         s.timestamp = frame.timestamp();
         s.size = frame.size();
         s.clockMs = clock ? clock->value() * 1000.0 : 0.0;
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         shown.append(s);
     }
 
 private:
-    AVClock *clock;
-    mutable QMutex mutex;
+    AVClock *clock = nullptr;
+    mutable std::mutex mutex;
     QList<Shown> shown;
 };
 
@@ -144,6 +142,7 @@ private slots:
     void destroyWhileBusy();
     void keyFrameSeekShowsTheKeyFrame_data();
     void keyFrameSeekShowsTheKeyFrame();
+    void burstOfSeeksEndsOnTheLast_data();
     void burstOfSeeksEndsOnTheLast();
     void seekWhileStoppedIsIgnored();
     void stepForwardShowsTheNextFrame();
@@ -301,8 +300,9 @@ void tst_AVPlayer::playsEveryFrameToTheEnd_data()
 void tst_AVPlayer::playsEveryFrameToTheEnd()
 {
     QFETCH(QString, name);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
@@ -343,8 +343,9 @@ void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
     const QString cut = dir.filePath(QStringLiteral("cut.avi"));
     QVERIFY(fixture::writeFile(cut, whole.left(whole.size() * 6 / 10)));
 
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
     QVERIFY(loadAndWait(player, cut));
@@ -359,8 +360,9 @@ void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
 
 void tst_AVPlayer::pauseResumeStop()
 {
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QSignalSpy stopped(&player, &AVPlayer::stopped);
     QSignalSpy paused(&player, &AVPlayer::paused);
@@ -411,8 +413,9 @@ void tst_AVPlayer::stopFromAnyState()
 {
     QFETCH(QString, state);
     QFETCH(int, stoppedSignals);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     if (state == QLatin1String("loading")) {
         player.setFile(mp4);
@@ -450,8 +453,9 @@ void tst_AVPlayer::stopFromAnyState()
 
 void tst_AVPlayer::loadAnotherFileWhilePlaying()
 {
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QSignalSpy stopped(&player, &AVPlayer::stopped);
     QSignalSpy started(&player, &AVPlayer::started);
@@ -483,8 +487,8 @@ void tst_AVPlayer::destroyWhileBusy_data()
 void tst_AVPlayer::destroyWhileBusy()
 {
     QFETCH(QString, state);
+    RecordingRenderer renderer;
     auto player = std::make_unique<AVPlayer>();
-    RecordingRenderer renderer(nullptr);
     player->setRenderer(&renderer);
     // A filter that is the player's child, as the zoom's crop is: it goes
     // after the player and must not reach back into it.
@@ -536,9 +540,10 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
     QFETCH(qint64, target);
     QFETCH(int, expectedFrame);
 
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     player.setRelativeTimeMode(false);
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     player.setSeekType(SeekType(seekType));
     QVERIFY(loadAndWait(player, clip(name)));
@@ -564,41 +569,61 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
     QCOMPARE(finished.at(0).at(0).toLongLong(), frameMs);
     QCOMPARE(frameAtSignal, expectedFrame);
     QVERIFY(!pendingAtSignal);
-    QVERIFY2(!renderer.frames().isEmpty() && renderer.frames().first().number == expectedFrame,
-             "the first frame after the seek is the one it landed on");
+    // A frame already on its way when the seek came may arrive before it.
+    const QList<int> numbers = renderer.numbers();
+    const int landed = numbers.indexOf(expectedFrame);
+    QVERIFY2(landed >= 0 && landed <= 1, "the first frame after the seek is the one it landed on");
     if (paused) {
         QCOMPARE(clockAtSignal, frameMs / 1000.0);
         QCOMPARE(player.position(), frameMs);
-        QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > 1; }, 200), "paused after the seek");
+        QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > landed + 1; }, 200), "paused after the seek");
     } else {
         QVERIFY2(clockAtSignal >= frameMs / 1000.0 && clockAtSignal < frameMs / 1000.0 + 0.3,
                  qPrintable(QStringLiteral("clock %1 s at seekFinished").arg(clockAtSignal)));
-        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
-        const QList<int> numbers = renderer.numbers();
-        QCOMPARE(numbers.at(1), expectedFrame + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= landed + 3, kLongWait);
+        QCOMPARE(renderer.numbers().at(landed + 1), expectedFrame + 1);
     }
+}
+
+void tst_AVPlayer::burstOfSeeksEndsOnTheLast_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("paused") << true;
+    QTest::newRow("playing") << false;
 }
 
 void tst_AVPlayer::burstOfSeeksEndsOnTheLast()
 {
+    // A slider drag: many requests, some taken while earlier ones are still
+    // being decoded.
+    QFETCH(bool, paused);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
     QVERIFY2(!player.hasPendingSeek(), "nothing queued before the first seek");
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
-    player.pause(true);
+    if (paused)
+        player.pause(true);
 
     QSignalSpy finished(&player, &AVPlayer::seekFinished);
-    for (int ms = 100; ms <= 1000; ms += 100)
-        player.seek(ms);
+    for (int round = 0; round < 5; ++round) {
+        for (int ms = 100; ms <= 1000; ms += 100)
+            player.seek(ms);
+        QTest::qWait(0); // one turn of the event loop between drags
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().at(0).toLongLong() == 1000, kLongWait);
     QVERIFY2(!player.hasPendingSeek(), "the queue of seek requests is empty once the last one finished");
-    QVERIFY2(finished.count() <= 10, "at most one report per request");
-    QCOMPARE(renderer.lastNumber(), 25);
-    QCOMPARE(player.position(), qint64(1000));
+    QVERIFY2(finished.count() <= 50, "at most one report per request");
+    if (paused) {
+        QCOMPARE(renderer.lastNumber(), 25);
+        QCOMPARE(player.position(), qint64(1000));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 28, kLongWait);
+    }
 }
 
 void tst_AVPlayer::seekWhileStoppedIsIgnored()
@@ -613,8 +638,9 @@ void tst_AVPlayer::seekWhileStoppedIsIgnored()
 
 void tst_AVPlayer::stepForwardShowsTheNextFrame()
 {
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
@@ -657,8 +683,9 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
 {
     QFETCH(double, speed);
     QFETCH(int, divisor);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player; // a new video thread: its counter starts at 0
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     CountingFilter filter;
     QVERIFY(filter.installTo(&player));
@@ -696,8 +723,9 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
 
 void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
 {
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
@@ -719,8 +747,9 @@ void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
 
 void tst_AVPlayer::cropFilterChangesTheDeliveredSize()
 {
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QVERIFY(loadAndWait(player, avi));
     player.play();
@@ -754,9 +783,10 @@ void tst_AVPlayer::externalClockDrivesPlayback()
 {
     // As the controller does: its own clock feeds the player's master clock.
     QFETCH(bool, external);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     player.setRelativeTimeMode(false);
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     if (external) {
         player.masterClock()->setClockAuto(false);
@@ -810,9 +840,10 @@ void tst_AVPlayer::relativeTimeMode()
                                QStringLiteral("-output_ts_offset"), QStringLiteral("1.5"), path});
         QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, "ffmpeg makes the late clip");
     }
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     QVERIFY(player.relativeTimeMode());
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QVERIFY(loadAndWait(player, path));
     QCOMPARE(player.mediaStartPosition(), qint64(0));
@@ -847,8 +878,9 @@ void tst_AVPlayer::silentSinkWithoutSoundDevice_data()
 void tst_AVPlayer::silentSinkWithoutSoundDevice()
 {
     QFETCH(QString, name);
+    RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    RecordingRenderer renderer(player.masterClock());
+    renderer.setClock(player.masterClock());
     player.setRenderer(&renderer);
     QVERIFY(loadAndWait(player, clip(name)));
     QSignalSpy stopped(&player, &AVPlayer::stopped);

@@ -101,7 +101,7 @@ void AudioThread::run()
             avcodec_flush_buffers(codec_);
             swr_free(&swr_); // drops the samples it held back
             swrFormat_ = -1;
-            ++handledFlushes_;
+            handledFlushes_ = item.serial;
             break;
         case PacketItem::End:
             decode(nullptr);

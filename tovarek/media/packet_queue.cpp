@@ -53,8 +53,8 @@ void PacketQueue::flush(qint64 seekTargetMs, bool accurate)
     item.kind = PacketItem::Flush;
     item.seekTargetMs = seekTargetMs;
     item.accurate = accurate;
+    item.serial = ++flushes_;
     items_.push_back(item);
-    ++flushes_;
     changed_.notify_all();
 }
 

@@ -21,6 +21,7 @@ struct PacketItem {
     AVPacket *packet = nullptr; // owned by the item while queued; Packet only
     qint64 seekTargetMs = 0;    // Flush only: absolute media time
     bool accurate = false;      // Flush only: drop frames before the target
+    int serial = 0;             // Flush only: flushCount() once it was queued
 };
 
 // A bounded queue of packets between the demultiplexing thread (put) and one
@@ -43,8 +44,10 @@ public:
     void flush(qint64 seekTargetMs, bool accurate);
     // Decoding thread: waits for an item; false when aborted.
     bool get(PacketItem *item);
-    // Flushes queued so far; a decoding thread compares it with the count
-    // it has handled to learn that its current frame is already stale.
+    // Flushes queued so far; a decoding thread compares it with the serial
+    // of the last flush it handled to learn that its current frame is stale.
+    // (A flush drops the queue, earlier flushes included, so a thread must
+    // take the serial from the item rather than count the items.)
     int flushCount() const { return flushes_.load(); }
 
     void abort();

@@ -101,7 +101,7 @@ void VideoThread::run()
         switch (item.kind) {
         case PacketItem::Flush:
             avcodec_flush_buffers(codec_);
-            ++handledFlushes_;
+            handledFlushes_ = item.serial;
             seeking_ = true;
             accurateSeek_ = item.accurate;
             seekTargetMs_ = item.seekTargetMs;
