@@ -577,6 +577,8 @@ void tst_TQVideoFileList::clearForgetsGroupsAndPlaying()
              "nothing may follow the pointers into deleted groups");
     QSignalSpy noMore(list, &TQVideoFileList::noMoreItems);
     QSignalSpy found(list, &TQVideoFileList::playItemFound);
+    QVERIFY(noMore.isValid());
+    QVERIFY(found.isValid());
     list->playNextVideo();
     QCOMPARE(noMore.count() + found.count(), 0);
     QCOMPARE(item->path, QStringLiteral("/nonexistent-card/DCIM/A.AVI"));   // items stay alive

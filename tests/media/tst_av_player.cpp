@@ -153,6 +153,7 @@ private slots:
     void externalClockDrivesPlayback_data();
     void externalClockDrivesPlayback();
     void relativeTimeMode();
+    void soundOnlyRecording();
     void silentSinkWithoutSoundDevice_data();
     void silentSinkWithoutSoundDevice();
 
@@ -263,6 +264,9 @@ void tst_AVPlayer::invalidFileNeverLoads_data()
         noise[i] = char((i * 7919 + (i >> 3) * 104729) & 0xff);
     QTest::newRow("noise renamed mp4") << QStringLiteral("noise.mp4") << noise << true;
     QTest::newRow("missing") << QStringLiteral("missing.avi") << QByteArray() << false;
+    QTest::newRow("mp4 cut before its index") << QStringLiteral("cut.mp4") << QByteArray() << false;
+    QTest::newRow("RIFF header only") << QStringLiteral("header.avi")
+                                      << QByteArray("RIFF\x10\0\0\0AVI LIST\x04\0\0\0hdrl", 24) << true;
 }
 
 void tst_AVPlayer::invalidFileNeverLoads()
@@ -273,6 +277,11 @@ void tst_AVPlayer::invalidFileNeverLoads()
     const QString path = dir.filePath(fileName);
     if (create)
         QVERIFY2(fixture::writeFile(path, content), "writing the fixture");
+    if (fileName == QLatin1String("cut.mp4")) {
+        // ffmpeg writes the sample index at the end: cut, nothing is playable.
+        const QByteArray whole = fixture::readFile(mp4);
+        QVERIFY2(fixture::writeFile(path, whole.left(whole.size() / 2)), "writing the cut MP4");
+    }
 
     AVPlayer player;
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
@@ -868,6 +877,31 @@ void tst_AVPlayer::relativeTimeMode()
 
     player.setRelativeTimeMode(false);
     QCOMPARE(player.position(), landed + start);
+}
+
+void tst_AVPlayer::soundOnlyRecording()
+{
+    // No pictures: seeks still finish, the end still comes.
+    const QString path = dir.filePath(QStringLiteral("sound.wav"));
+    QProcess process;
+    process.start(fixture::findTool(QStringLiteral("ffmpeg")),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:sample_rate=8000:duration=2"), path});
+    QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, "ffmpeg makes the WAV clip");
+
+    AVPlayer player;
+    player.setSeekType(KeyFrameSeek);
+    QVERIFY(loadAndWait(player, path));
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    player.play();
+    player.seek(1000);
+    QVERIFY(finished.wait(kLongWait));
+    QCOMPARE(finished.first().at(0).toLongLong(), qint64(1000));
+    QVERIFY2(player.position() >= 1000, "the clock went to the target");
+    QVERIFY(stopped.wait(kLongWait));
+    QCOMPARE(player.mediaStatus(), EndOfMedia);
 }
 
 void tst_AVPlayer::silentSinkWithoutSoundDevice_data()

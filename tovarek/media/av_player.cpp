@@ -456,7 +456,19 @@ bool AVPlayer::startRun()
     // The clock goes to the target at once: the sound of the new place is not
     // dropped as late while the video looks for its frame (which then sets
     // the clock to that frame's time), and waits on old frames end.
-    setup.seeked = [this](qint64 targetMs) { clock_->setTime(double(targetMs) / 1000.0); };
+    // Without pictures no frame ends the seek: it ends here, at the target.
+    const bool reportSeeks = !videoRunning_;
+    setup.seeked = [this, run, reportSeeks](qint64 targetMs) {
+        clock_->setTime(double(targetMs) / 1000.0);
+        if (reportSeeks)
+            QMetaObject::invokeMethod(
+                this,
+                [this, run, targetMs] {
+                    if (run == runId_)
+                        emit seekFinished(toPosition(targetMs));
+                },
+                Qt::QueuedConnection);
+    };
     demux_->start(setup);
     return true;
 }
