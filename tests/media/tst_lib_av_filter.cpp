@@ -1,5 +1,8 @@
+#include <memory>
+
 #include <QtTest>
 
+#include "media/av_player.h"
 #include "media/frame_converter.h"
 #include "media/lib_av_filter.h"
 #include "synthetic_frame.h"
@@ -54,6 +57,7 @@ private slots:
     void badOptionsPassFrames_data();
     void badOptionsPassFrames();
     void noOptionsPassFrames();
+    void installMovesAndOutlivesPlayer();
 
 private:
     QtMessageHandler previousHandler = nullptr;
@@ -218,6 +222,35 @@ void tst_LibAVFilter::noOptionsPassFrames()
     QVERIFY(filter.process(in).avFrame() == in.avFrame());
     QVERIFY2(!filter.process(tqav::VideoFrame()).isValid(), "an invalid frame stays invalid");
     QVERIFY(warnings.isEmpty());
+}
+
+void tst_LibAVFilter::installMovesAndOutlivesPlayer()
+{
+    FilterProbe filter;
+    QVERIFY2(!filter.installTo(nullptr), "no player, no install");
+    QVERIFY2(!filter.uninstall(), "nothing to uninstall yet");
+    {
+        tqav::AVPlayer first;
+        auto second = std::make_unique<tqav::AVPlayer>();
+        QVERIFY(filter.installTo(&first));
+        QVERIFY2(filter.installTo(&first), "installing twice on one player is fine");
+        QCOMPARE(filter.installedPlayer(), &first);
+        QVERIFY(filter.installTo(second.get()));
+        QCOMPARE(filter.installedPlayer(), second.get());
+        // The player goes first (the controller's filters are its children):
+        // the filter must not keep a dangling player.
+        second.reset();
+        QCOMPARE(filter.installedPlayer(), static_cast<tqav::AVPlayer *>(nullptr));
+        QVERIFY2(!filter.uninstall(), "nothing left to leave");
+        QVERIFY(filter.installTo(&first));
+        QVERIFY(filter.uninstall());
+        QCOMPARE(filter.installedPlayer(), static_cast<tqav::AVPlayer *>(nullptr));
+    }
+    // And a filter that is the player's child goes with it.
+    auto *player = new tqav::AVPlayer;
+    auto *child = new tqav::LibAVFilterVideo(player);
+    QVERIFY(child->installTo(player));
+    delete player;
 }
 
 QTEST_GUILESS_MAIN(tst_LibAVFilter)
