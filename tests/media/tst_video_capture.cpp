@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "media/video_capture.h"
+#include "support/fixture_files.h"
 #include "synthetic_frame.h"
 
 class tst_VideoCapture : public QObject
@@ -20,6 +21,7 @@ private slots:
     void jpegContent();
     void noFrameFails();
     void unwritableFails();
+    void fullDiskFails();
     void asyncSavesOnOwnerThread();
 };
 
@@ -150,6 +152,40 @@ void tst_VideoCapture::unwritableFails()
     vc.capture();
     QCOMPARE(saved.count(), 0);
     QCOMPARE(failed.count(), 2);
+}
+
+void tst_VideoCapture::fullDiskFails()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder for the capture");
+    tqav::VideoCapture vc;
+    vc.setAsync(false);
+    vc.setCaptureDir(dir.path());
+    vc.setSaveFormat(QStringLiteral("jpg"));
+    vc.setCaptureName(QStringLiteral("full_"));
+    // Busy enough that the JPEG is several kilobytes: more than fits.
+    vc.setVideoFrame(synthetic::makeFrame(
+        320, 240, AV_PIX_FMT_YUV420P, [](int x, int y) { return QColor((x * 7) & 255, (y * 13) & 255, (x * y) & 255); },
+        5000));
+    QSignalSpy saved(&vc, &tqav::VideoCapture::saved);
+    QSignalSpy failed(&vc, &tqav::VideoCapture::failed);
+    {
+        const fixture::FileSizeLimit full(1024);
+        if (!full.isActive())
+            QSKIP("cannot limit the file size here");
+        vc.capture();
+    }
+    // A short write is a failed capture, and no cut-off picture is left for
+    // the control panel to print or move.
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(QDir(dir.path()).entryList(QDir::Files).isEmpty(),
+             qPrintable(QDir(dir.path()).entryList(QDir::Files).join(QLatin1Char(' '))));
+
+    // With room again the same capture works.
+    vc.capture();
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!QImage(saved.at(0).at(0).toString()).isNull());
 }
 
 void tst_VideoCapture::asyncSavesOnOwnerThread()

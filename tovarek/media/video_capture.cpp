@@ -1,10 +1,9 @@
 #include "media/video_capture.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QMutexLocker>
 #include <QRunnable>
+#include <QSaveFile>
 
 #include "media/frame_converter.h"
 
@@ -18,17 +17,23 @@ QString timeText(qint64 ms)
     return QString::asprintf("%.3f", ms / 1000.0);
 }
 
-// Writes the picture; true when the whole file was written.
+// Writes the picture; true when the whole file was written. Through a
+// QSaveFile: a write cut short (a full card) leaves no partial picture
+// behind under the capture's name, and a failed flush or close counts.
 bool writeImage(const VideoFrame &frame, const QString &path, const QString &format)
 {
     FrameConverter converter;
     const QImage image = converter.convert(frame.avFrame(), frame.size());
     if (image.isNull())
         return false;
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    return image.save(path, format.toLatin1().constData());
+    if (!image.save(&file, format.toLatin1().constData())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
