@@ -156,6 +156,7 @@ bool AudioOutput::isOpen() const
 qint64 AudioOutput::consumedBytes() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Reading the count catches the silent sink up with the clock first.
     const_cast<AudioOutput *>(this)->drainSilentLocked();
     return consumed_;
 }
@@ -261,13 +262,6 @@ int AudioOutput::write(const char *data, int bytes)
     }
     ringCount_ += n;
     return n;
-}
-
-int AudioOutput::bufferedBytes() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    const_cast<AudioOutput *>(this)->drainSilentLocked();
-    return ringCount_;
 }
 
 qint64 AudioOutput::readForDevice(char *data, qint64 maxBytes)

@@ -67,8 +67,6 @@ private:
     // Audio thread: queue up to `bytes`; returns how many were taken (the
     // rest does not fit). Never blocks.
     int write(const char *data, int bytes);
-    // Bytes waiting in the buffer.
-    int bufferedBytes() const;
     // Device thread: up to `maxBytes` for the device, with volume and mute
     // applied; silence while paused or empty.
     qint64 readForDevice(char *data, qint64 maxBytes);

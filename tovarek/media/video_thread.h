@@ -59,7 +59,6 @@ public:
                const Hooks &hooks);
     // GUI thread: ends the run and waits for the thread; the queue is aborted.
     void stop();
-    bool isRunning() const { return thread_.joinable(); }
 
     // Any thread: show the next frame now, whatever the clock (the player is
     // paused for a frame step); the clock then takes the frame's time.
