@@ -9,6 +9,7 @@
 #include <QUrl>
 
 // Complete types: the signals carry pointers to them across the meta-object system.
+#include "library/tq_file_list_error.h"
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 
@@ -38,14 +39,15 @@ public:
 
     QList<TQVideoGroup *> groups;
     TQVideoGroup *currentGroup = nullptr;
-    // Set by the list panel and cleared by the main window; never by the list.
+    // Set by the list panel and cleared by the main window; the list itself
+    // only forgets them in clear().
     TQVideoGroup *playingGroup = nullptr;
     TQVideoItem *playingItem = nullptr;
-    int lastError = 0;
+    int lastError = TQ_FILE_ERROR_NONE;
     QString lastErrorPath;
 
-    // Set by the GUI (progress dialog's cancel), read by the load run after
-    // each classified file.
+    // Set by the GUI (progress dialog's cancel), read by the load run on its
+    // pool thread after each classified file; atomic, as two threads share it.
     static std::atomic<bool> cancelRequested;
 
     // The load run (pool thread).
