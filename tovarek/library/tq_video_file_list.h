@@ -8,8 +8,8 @@
 #include <QString>
 #include <QUrl>
 
-// Complete types: the signals carry pointers to them across the meta-object system.
 #include "library/tq_file_list_error.h"
+// Complete types: the signals carry pointers to them across the meta-object system.
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 
