@@ -22,6 +22,7 @@
 //
 // Usage: bench_load_run [sizes...]   (default 1000 10000)
 //        bench_load_run --child TREE   (one measured run; prints key=value)
+//        bench_load_run --child-upper TREE   (the same from upper-case paths)
 
 #include <sys/resource.h>
 
@@ -162,14 +163,20 @@ int pauseCount(int urls)
     return count;
 }
 
-// One measured load run in this process.
-int child(const QString &root)
+// One measured load run in this process. With upperCase the URLs are the
+// upper-case paths a list file written from a card holds, which this disk
+// (telling case apart) finds only by looking names up in their folders.
+int child(const QString &root, bool upperCase)
 {
     QElapsedTimer timer;
     timer.start();
     QList<QUrl> urls;
     TQVideoFileList::scanFolders(root, &urls);
     const double scanNs = double(timer.nsecsElapsed());
+    if (upperCase) {
+        for (QUrl &url : urls)
+            url = QUrl::fromLocalFile(url.toLocalFile().toUpper());
+    }
 
     TQVideoFileList *list = TQVideoFileList::instance();
     const long rssBefore = maxRssKb();
@@ -214,10 +221,11 @@ struct ChildRun {
     qint64 pathBytes = 0;
 };
 
-ChildRun runChild(const QString &root)
+ChildRun runChild(const QString &root, bool upperCase = false)
 {
     ChildRun r;
-    const ToolRun run = runTool(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), root});
+    const ToolRun run = runTool(QCoreApplication::applicationFilePath(),
+                                {upperCase ? QStringLiteral("--child-upper") : QStringLiteral("--child"), root});
     if (!run.started || run.exitCode != 0)
         return r;
     QHash<QString, QString> values;
@@ -282,6 +290,12 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
         if (r == 0)
             memory = run;
     }
+    const ChildRun upper = runChild(root, true);
+    if (!upper.ok || upper.items != count) {
+        say(QStringLiteral("load %1: ERROR from upper-case paths a run took %2 of %3 recordings")
+                .arg(count).arg(upper.items).arg(count));
+        return false;
+    }
     out->count = count;
     out->oursPerFileNs = median(perFile);
     out->growthBytes = (memory.rssAfterKb - memory.rssBeforeKb) * 1024;
@@ -295,6 +309,9 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
             .arg(count).arg(count - count / EventEvery).arg(count / EventEvery).arg(bytes.size())
             .arg(OurRuns).arg(memory.pauses).arg(timeText(memory.pauseNs))
             .arg(timeText(median(scanPerFile))));
+    say(QStringLiteral("info: the same run from upper-case paths (a list file written from the card, "
+                       "names looked up ignoring case) takes %1/file, one run")
+            .arg(timeText((upper.loadNs - upper.pauseNs) / count)));
     say(QStringLiteral("load %1 memory: peak %2 KiB before the run, %3 KiB after: %4 bytes/recording, "
                        "of which path strings %5; beyond the paths %6 bytes/recording (target < %7) %8")
             .arg(count).arg(memory.rssBeforeKb).arg(memory.rssAfterKb)
@@ -341,7 +358,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args.at(0) == QLatin1String("--child"))
-        return child(args.at(1));
+        return child(args.at(1), false);
+    if (args.size() == 2 && args.at(0) == QLatin1String("--child-upper"))
+        return child(args.at(1), true);
 
     QList<int> sizes;
     for (const QString &a : args) {
