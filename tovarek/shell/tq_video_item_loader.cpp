@@ -9,11 +9,8 @@ TQVideoItemLoader::TQVideoItemLoader(TQVideoItem *item)
 
 void TQVideoItemLoader::run()
 {
-    if (!item)
-        return;
-    emit item->loadAVIInfoStarted();
-    // A recording opened again keeps the track read the first time.
-    if (!item->track)
-        item->loadAVIInfo();
-    emit item->loadAVIInfoEnd();
+    // Started, the track read unless the item has one (a recording opened
+    // again keeps it), then the end that tells the main window it is ready.
+    if (item)
+        item->loadInfo();
 }
