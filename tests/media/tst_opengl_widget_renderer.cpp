@@ -54,6 +54,7 @@ private slots:
     void paddedRows();
     void fullRange();
     void invalidFrameClears();
+    void sizeAndFormatChanges();
 
 private:
     std::unique_ptr<tqav::OpenGLWidgetRenderer> shown(const QSize &size, int mode);
@@ -185,6 +186,34 @@ void tst_OpenGLWidgetRenderer::invalidFrameClears()
     QVERIFY(pixel(r->grabFramebuffer(), QPoint(32, 18)) != QColor(Qt::black));
     r->receive(tqav::VideoFrame());
     QVERIFY2(pixel(r->grabFramebuffer(), QPoint(32, 18)) == QColor(Qt::black), "an invalid frame clears the picture");
+}
+
+void tst_OpenGLWidgetRenderer::sizeAndFormatChanges()
+{
+    // The textures are reused while size and format stay; every change must
+    // reallocate them (a zoom turns yuv420p frames into smaller rgb24 ones).
+    auto r = shown(QSize(80, 60), tqav::RendererAspectRatio);
+    QVERIFY(QTest::qWaitForWindowExposed(r.get()));
+    const struct {
+        int width;
+        int height;
+        AVPixelFormat format;
+        QColor colour;
+    } steps[] = {
+        {64, 48, AV_PIX_FMT_YUV420P, Qt::red},    {64, 48, AV_PIX_FMT_YUV420P, Qt::blue},
+        {32, 24, AV_PIX_FMT_YUV420P, Qt::green},  {32, 24, AV_PIX_FMT_RGB24, Qt::yellow},
+        {40, 30, AV_PIX_FMT_RGB24, Qt::magenta}, {32, 24, AV_PIX_FMT_YUV420P, Qt::white},
+    };
+    for (const auto &step : steps) {
+        r->receive(synthetic::solidFrame(step.width, step.height, step.format, step.colour));
+        const QImage shot = r->grabFramebuffer();
+        for (const QPoint &p : {QPoint(1, 1), QPoint(40, 30), QPoint(78, 58)}) {
+            const QColor got = pixel(shot, p);
+            QVERIFY2(synthetic::near(got, step.colour, 12),
+                     QByteArray::number(step.width) + 'x' + QByteArray::number(step.height) + " frame shows "
+                         + synthetic::describe(got) + " wanted " + synthetic::describe(step.colour));
+        }
+    }
 }
 
 QTEST_MAIN(tst_OpenGLWidgetRenderer)
