@@ -2,32 +2,11 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
+
+#include "media/frame_converter.h"
 
 namespace tqav {
-
-namespace {
-
-AVPixelFormat pixelFormatFor(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        // QImage keeps 32-bit pixels as native-endian 0xAARRGGBB words.
-        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-    case QImage::Format_RGB888:
-        return AV_PIX_FMT_RGB24;
-    case QImage::Format_Grayscale8:
-        return AV_PIX_FMT_GRAY8;
-    default:
-        return AV_PIX_FMT_NONE;
-    }
-}
-
-} // namespace
 
 VideoFrame::VideoFrame(const AVFrame *frame, qint64 timestampMs)
     : timestampMs_(timestampMs)
@@ -58,26 +37,11 @@ QImage VideoFrame::toImage(QImage::Format format) const
 {
     if (!frame_)
         return QImage();
-    const AVPixelFormat target = pixelFormatFor(format);
-    if (target == AV_PIX_FMT_NONE)
-        return toImage(QImage::Format_RGB32).convertToFormat(format);
-
-    const int w = frame_->width;
-    const int h = frame_->height;
-    QImage image(w, h, format);
-    if (image.isNull())
-        return QImage();
-    SwsContext *sws = sws_getContext(w, h, static_cast<AVPixelFormat>(frame_->format), w, h, target,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws)
-        return QImage();
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(sws, frame_->data, frame_->linesize, 0, h, dst, dstStride);
-    sws_freeContext(sws);
-    if (rows != h)
-        return QImage();
-    return image;
+    // The converter's buffer has room for swscale's block writes past the
+    // last row, which a plain QImage lacks.
+    FrameConverter converter;
+    const QImage image = converter.convert(frame_.get(), size());
+    return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
 }
 
 } // namespace tqav
