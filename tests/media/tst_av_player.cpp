@@ -664,6 +664,9 @@ void tst_AVPlayer::stepForwardShowsTheNextFrame()
     player.seek(1000);
     QVERIFY(finished.wait(kLongWait));
     QCOMPARE(renderer.lastNumber(), 25);
+    // A step from fast playback leaves the divisor as it was; steps still
+    // show one frame after the other.
+    AVPlayer::setFrameSkipDivisor(6);
     for (int next = 26; next <= 28; ++next) {
         const int count = renderer.count();
         player.stepForward();
@@ -675,6 +678,7 @@ void tst_AVPlayer::stepForwardShowsTheNextFrame()
     QVERIFY2(!QTest::qWaitFor([&] { return renderer.lastNumber() != 28; }, 200),
              "one frame per step, then it stays paused");
 
+    AVPlayer::setFrameSkipDivisor(0);
     player.pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 31, kLongWait);
 }

@@ -161,7 +161,9 @@ void VideoThread::handleFrame(const AVFrame *frame)
 
     // The render-timing decision.
     const double pts = double(ptsMs) / 1000.0;
-    const bool stepping = step_.load();
+    // While paused the next frame is the one a frame step shows: a step is a
+    // seek to the next frame, so like a seek target it is never skipped.
+    const bool stepping = step_.load() || clock_->isPaused();
     const bool protectedFrame = seeking_ || stepping;
     const bool late = !protectedFrame && clock_->value() - pts > kLateSeconds;
     bool skip = false;
