@@ -25,7 +25,17 @@
 // frame-skip rule, waits for the master clock and hands frames to the
 // renderer and the capture; the audio thread decodes, converts and writes to
 // the AudioOutput (a silent sink without a sound device). The master clock
-// paces both decoding threads.
+// paces both decoding threads; setSpeed changes its rate, and a caller may
+// drive it from a clock of its own (AVClock::ExternalClock).
+//
+// Fast playback: with setFrameSkipDivisor(N), N > 0, the video thread shows
+// one decoded frame in N. Its counter lives as long as the player and is
+// never reset; the first frame of each run is shown and not counted; a seek
+// target, a frame step and a frame already dropped as late are never skipped
+// by the rule. Skipped frames are still decoded and filtered.
+//
+// Seeks are made only while playing or paused. KeyFrameSeek shows the key
+// frame at or before the target; AccurateSeek decodes on to the target.
 //
 // Threads: everything here belongs to the GUI thread (the thread the player
 // lives in), except hasPendingSeek() and setFrameSkipDivisor(), which any
