@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include "library/tq_file_list_error.h"
@@ -136,6 +137,8 @@ private slots:
     void hasRecordingFolder();
     void typeNames_data();
     void typeNames();
+    void typeNamesTranslated_data();
+    void typeNamesTranslated();
     void isEventPair_data();
     void isEventPair();
 
@@ -800,6 +803,36 @@ void tst_TQVideoFileList::typeNames()
     // No catalogue is loaded, so the display key itself comes back.
     QCOMPARE(TQVideoFileList::typeName(type), name);
     QCOMPARE(TQVideoFileList::typeFolderName(type), folder);
+}
+
+void tst_TQVideoFileList::typeNamesTranslated_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("English normal") << "lang_en.qm" << 0 << "Normal";
+    QTest::newRow("English event") << "lang_en.qm" << 1 << "Event";
+    QTest::newRow("English parking event") << "lang_en.qm" << 4 << "Parking.E";
+    QTest::newRow("Russian normal") << "lang_ru.qm" << 0 << QString::fromUtf8("\xD0\x92\xD1\x81\xD0\xB5 \xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE");
+    QTest::newRow("Russian event") << "lang_ru.qm" << 1 << QString::fromUtf8("\xD0\xA1\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x82\xD0\xB8\xD1\x8F");
+    QTest::newRow("Russian manual shows its key") << "lang_ru.qm" << 2 << "TQSTRING_TYPE_MANUAL";
+}
+
+void tst_TQVideoFileList::typeNamesTranslated()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(int, type);
+    QFETCH(QString, name);
+
+    // The captions of the type buttons come from the bundled catalogues,
+    // whose keys sit in the QObject context.
+    QTranslator translator;
+    QVERIFY2(translator.load(catalogue, QStringLiteral(":/language")), qPrintable(catalogue));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    const QString shown = TQVideoFileList::typeName(type);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown, name);
 }
 
 void tst_TQVideoFileList::isEventPair_data()
