@@ -1,9 +1,11 @@
 #include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/shm.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +51,26 @@ int attachmentCount(const QString &key)
     return int(info.shm_nattch);
 }
 
+// The segment and the semaphore guarding it live in the kernel, named
+// through key files in the temporary folder; a killed holder leaves both, and
+// removing the folder would orphan them for good. Called when no holder runs.
+void removeLockLeftovers(const QString &folder)
+{
+    const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
+    for (const QFileInfo &keyFile : keyFiles) {
+        const key_t ipcKey = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
+        if (ipcKey != -1) {
+            const int segment = ::shmget(ipcKey, 0, 0);
+            if (segment != -1)
+                ::shmctl(segment, IPC_RMID, nullptr);
+            const int semaphore = ::semget(ipcKey, 0, 0);
+            if (semaphore != -1)
+                ::semctl(semaphore, 0, IPC_RMID);
+        }
+        QFile::remove(keyFile.filePath());
+    }
+}
+
 } // namespace
 
 class tst_TQInstanceLock : public QObject
@@ -83,10 +105,7 @@ void tst_TQInstanceLock::cleanup()
         holder->waitForFinished();
     }
     holders.clear();
-    // Whatever a killed holder left, gone with the next attach and detach.
-    QSharedMemory sweep(key);
-    if (sweep.attach())
-        sweep.detach();
+    removeLockLeftovers(QDir::tempPath());
 }
 
 std::unique_ptr<QProcess> tst_TQInstanceLock::startHolder()
@@ -190,6 +209,12 @@ int main(int argc, char *argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], "--hold") == 0)
         return holdLock(QString::fromLocal8Bit(argv[2]));
+    // A temporary folder of the test's own for the key files, inherited by
+    // the holders, so that the cleanup sweeps only what this run made.
+    QTemporaryDir keyFolder;
+    if (!keyFolder.isValid())
+        return 1;
+    qputenv("TMPDIR", QFile::encodeName(keyFolder.path()));
     QCoreApplication app(argc, argv);
     tst_TQInstanceLock test;
     return QTest::qExec(&test, argc, argv);

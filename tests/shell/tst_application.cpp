@@ -1,5 +1,8 @@
 #include <cstdlib>
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -28,6 +31,27 @@ namespace {
 // What a process returning -42 from main reports as its exit status.
 constexpr int alreadyRunningExit = -42 & 0xff;
 constexpr int startTimeoutMs = 20000;
+
+// The lock's System V segment and the semaphore guarding it live in the
+// kernel, named through key files in the temporary folder. A copy that was
+// killed leaves them there, and removing the folder would orphan them for
+// good; with no copy left running, nothing uses them any more.
+void removeLockLeftovers(const QString &folder)
+{
+    const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
+    for (const QFileInfo &keyFile : keyFiles) {
+        const key_t key = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
+        if (key != -1) {
+            const int segment = ::shmget(key, 0, 0);
+            if (segment != -1)
+                ::shmctl(segment, IPC_RMID, nullptr);
+            const int semaphore = ::semget(key, 0, 0);
+            if (semaphore != -1)
+                ::semctl(semaphore, 0, IPC_RMID);
+        }
+        QFile::remove(keyFile.filePath());
+    }
+}
 
 } // namespace
 
@@ -78,13 +102,23 @@ void tst_Application::initTestCase()
 
 void tst_Application::cleanup()
 {
+    // A copy still running is closed the way a user closes it, so that it
+    // lets go of its lock; only one that will not go is killed.
     for (auto &process : processes) {
-        if (process->state() != QProcess::NotRunning) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        const TQX11Windows::WindowId window = findWindow(process.get(), QStringLiteral("ZK_Ostrel"));
+        if (window != 0) {
+            windows->requestClose(window);
+            windows->sync();
+        }
+        if (window == 0 || !process->waitForFinished(startTimeoutMs)) {
             process->kill();
             process->waitForFinished();
         }
     }
     processes.clear();
+    removeLockLeftovers(temporary.path());
     QDir(config.path()).removeRecursively();
     QDir().mkpath(config.path());
 }
