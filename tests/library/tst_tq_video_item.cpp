@@ -164,6 +164,7 @@ private slots:
     void repairsInterruptedRecording();
     void refusedRepairLeavesFileAlone();
     void companionOfUnrepairedExitGetsHeaderAndName();
+    void readOnlyExitIsNotItsOwnCompanion();
     void findCompanions_data();
     void findCompanions();
 
@@ -565,6 +566,26 @@ void tst_TQVideoItem::companionOfUnrepairedExitGetsHeaderAndName()
     QCOMPARE(after.size(), companionBytes.size());
     QVERIFY2(after.left(bytes.size()) == bytes, "the companion's start is the item's header");
     QVERIFY2(after.mid(bytes.size()) == companionBytes.mid(bytes.size()), "the rest of the companion stays");
+}
+
+void tst_TQVideoItem::readOnlyExitIsNotItsOwnCompanion()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    // Read-only makes it an event, whose companion folder is DCIM: the
+    // folder it lies in. Taken as its own companion it would be renamed
+    // away under the item and then refused as unreadable.
+    const QString file = QStringLiteral("card/dcim/0909_183000_exit.avi");
+    const QByteArray bytes = aviFile();
+    QVERIFY(makeTree(dir, {{file, bytes}, {"card/event/0909_183000_exit.avi", aviFile()}}));
+    QVERIFY2(makeReadOnly(dir.filePath(file)), "chmod to read-only");
+
+    TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
+    QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(file)));
+    QVERIFY2(QFileInfo::exists(dir.filePath(file)), "the recording keeps its name");
+    QVERIFY2(!QFileInfo::exists(dir.filePath("card/dcim/0909_183000_RCVR.avi")), "no _RCVR copy of it appears");
+    QVERIFY2(fixture::readFile(dir.filePath(file)) == bytes, "the recording is unchanged");
+    QCOMPARE(item.duration, 60000);
 }
 
 void tst_TQVideoItem::findCompanions_data()

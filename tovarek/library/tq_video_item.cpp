@@ -84,8 +84,10 @@ TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, c
             }
             QStringList companions;
             findCompanions(diskPath, &companions);
-            // Never treat the recording as its own companion (possible only
-            // for a file at the top of a file system).
+            // Never treat the recording as its own companion: a read-only
+            // file in DCIM counts as an event, whose companion folder is
+            // DCIM itself (likewise a file at the top of a file system).
+            // Renamed away, it would then be refused as unreadable.
             companions.removeAll(diskPath);
             if (!companions.isEmpty()) {
                 QString from = companions.first();
