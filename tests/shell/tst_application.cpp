@@ -69,6 +69,7 @@ private slots:
     void otherArgumentsStartNormally_data();
     void otherArgumentsStartNormally();
     void killedCopyLeavesNoLock();
+    void cleanupTestCase();
 
 private:
     QProcess *start(const QStringList &arguments = QStringList());
@@ -333,6 +334,13 @@ void tst_Application::killedCopyLeavesNoLock()
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(next)) != 0, "the next start shows a window", startTimeoutMs);
     QCOMPARE(windows->title(window), QStringLiteral("ZK_Ostrel"));
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void tst_Application::cleanupTestCase()
+{
+    if (x)
+        xcb_disconnect(x);
+    x = nullptr;
 }
 
 QTEST_MAIN(tst_Application)
