@@ -164,7 +164,8 @@ private slots:
     void repairsInterruptedRecording();
     void refusedRepairLeavesFileAlone();
     void companionOfUnrepairedExitGetsHeaderAndName();
-    void readOnlyExitIsNotItsOwnCompanion();
+    void readOnlyExitIsLeftAlone();
+    void readOnlyCompanionKeepsItsBytes();
     void findCompanions_data();
     void findCompanions();
 
@@ -568,24 +569,45 @@ void tst_TQVideoItem::companionOfUnrepairedExitGetsHeaderAndName()
     QVERIFY2(after.mid(bytes.size()) == companionBytes.mid(bytes.size()), "the rest of the companion stays");
 }
 
-void tst_TQVideoItem::readOnlyExitIsNotItsOwnCompanion()
+void tst_TQVideoItem::readOnlyExitIsLeftAlone()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    // Read-only makes it an event, whose companion folder is DCIM: the
-    // folder it lies in. Taken as its own companion it would be renamed
-    // away under the item and then refused as unreadable.
+    // A protected recording cut off by a power loss: read-only, so the
+    // repair cannot open it, also when the viewer runs as root. Its event
+    // copy is no companion then either.
+    const QString cut = QStringLiteral("card/dcim/0909_183000_exit.avi");
+    const QString other = QStringLiteral("card/event/0909_183000_exit.avi");
+    const QByteArray bytes = cutOffRecording();
+    const QByteArray otherBytes = aviFile();
+    QVERIFY(makeTree(dir, {{cut, bytes}, {other, otherBytes}}));
+    QVERIFY2(makeReadOnly(dir.filePath(cut)), "chmod to read-only");
+
+    TQVideoItem item(upper(dir, cut), nullptr, dir.filePath(cut));
+    QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(cut)));
+    QCOMPARE(item.path, upper(dir, cut));
+    QVERIFY2(fixture::readFile(dir.filePath(cut)) == bytes, "the read-only recording is unchanged");
+    QVERIFY2(!QFileInfo::exists(dir.filePath("card/dcim/0909_183000_RCVR.avi")), "and not renamed");
+    QVERIFY2(fixture::readFile(dir.filePath(other)) == otherBytes, "the event copy is untouched");
+}
+
+void tst_TQVideoItem::readOnlyCompanionKeepsItsBytes()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    // A whole recording (nothing to repair) and a protected event copy: the
+    // header copy cannot open the copy, the rename still happens.
     const QString file = QStringLiteral("card/dcim/0909_183000_exit.avi");
-    const QByteArray bytes = aviFile();
-    QVERIFY(makeTree(dir, {{file, bytes}, {"card/event/0909_183000_exit.avi", aviFile()}}));
-    QVERIFY2(makeReadOnly(dir.filePath(file)), "chmod to read-only");
+    const QString companion = QStringLiteral("card/event/0909_183000_exit.avi");
+    const QByteArray companionBytes = aviFile("OTHERCAM\r\n") + QByteArray(100, 'z');
+    QVERIFY(makeTree(dir, {{file, aviFile()}, {companion, companionBytes}}));
+    QVERIFY2(makeReadOnly(dir.filePath(companion)), "chmod to read-only");
 
     TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
-    QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(file)));
-    QVERIFY2(QFileInfo::exists(dir.filePath(file)), "the recording keeps its name");
-    QVERIFY2(!QFileInfo::exists(dir.filePath("card/dcim/0909_183000_RCVR.avi")), "no _RCVR copy of it appears");
-    QVERIFY2(fixture::readFile(dir.filePath(file)) == bytes, "the recording is unchanged");
     QCOMPARE(item.duration, 60000);
+    const QString renamed = dir.filePath("card/event/0909_183000_RCVR.avi");
+    QVERIFY2(!QFileInfo::exists(dir.filePath(companion)), "the companion left its _EXIT name");
+    QVERIFY2(fixture::readFile(renamed) == companionBytes, "the read-only companion keeps its bytes");
 }
 
 void tst_TQVideoItem::findCompanions_data()

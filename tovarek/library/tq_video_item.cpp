@@ -44,6 +44,15 @@ QString datFileOf(const QString &recording)
         QDir::cleanPath(info.absolutePath() + QLatin1Char('/') + info.baseName() + QStringLiteral(".DAT")));
 }
 
+// The cards' read-only attribute: the owner's write bit, as the type test
+// reads it. The cameras set it on protected event recordings, and on the
+// cards' own platform it refuses every write, even an administrator's; as
+// root, Linux would let the repair and the header copy through.
+bool isReadOnly(const QString &path)
+{
+    return !QFileInfo(path).permissions().testFlag(QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, const QString &foundPath)
@@ -74,7 +83,9 @@ TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, c
     const QString suffix = info.suffix();
     const QString fileName = info.fileName();
 
-    if (fileName.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive)) {
+    // A read-only recording cannot be opened for the repair: it fails, and
+    // the file is probed as found.
+    if (fileName.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive) && !isReadOnly(diskPath)) {
         QString repairing = diskPath;
         QString repaired;
         if (TQAVIRepair::repairIndex(repairing, repaired)) {
@@ -84,15 +95,17 @@ TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, c
             }
             QStringList companions;
             findCompanions(diskPath, &companions);
-            // Never treat the recording as its own companion: a read-only
-            // file in DCIM counts as an event, whose companion folder is
-            // DCIM itself (likewise a file at the top of a file system).
+            // Never treat the recording as its own companion: for a file at
+            // the top of a file system the search covers its own folder.
             // Renamed away, it would then be refused as unreadable.
             companions.removeAll(diskPath);
             if (!companions.isEmpty()) {
                 QString from = companions.first();
                 QString to = recoveredName(from);
-                TQAVIRepair::copyHeader(from, diskPath);
+                // A read-only companion keeps its bytes (the copy would fail
+                // on the cards' platform); the rename goes ahead there too.
+                if (!isReadOnly(from))
+                    TQAVIRepair::copyHeader(from, diskPath);
                 TQAVIRepair::renameFile(from, to);
             }
         }
