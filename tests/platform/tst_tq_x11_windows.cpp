@@ -280,6 +280,8 @@ void tst_TQX11Windows::visibility_data()
     QTest::newRow("withdrawn by WM_STATE") << false << 0 << false << false << false;
     // A window manager unmaps a minimised window; it still counts as shown.
     QTest::newRow("iconic") << false << 3 << false << true << true;
+    // So does a window on another desktop, which some managers unmap.
+    QTest::newRow("unmapped in the normal state") << false << 1 << false << true << false;
     QTest::newRow("mapped and hidden by EWMH state") << true << 1 << true << true << true;
 }
 

@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 // ICCCM WM_STATE values.
+constexpr quint32 normalState = 1;
 constexpr quint32 iconicState = 3;
 // Title bytes read: 254 characters of UTF-8 fit easily.
 constexpr quint32 titleLongs = 256;
@@ -218,7 +219,15 @@ bool TQX11Windows::isVisible(WindowId window)
         return false;
     const bool mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(attributes);
-    return mapped || isIconic(window);
+    if (mapped)
+        return true;
+    // Window managers unmap the windows of other desktops but keep them in
+    // the normal state; such a window is shown, only elsewhere.
+    bool found = false;
+    const quint32 wmState = atom("WM_STATE");
+    if (cardinal(window, wmState, wmState, &found) == normalState && found)
+        return true;
+    return isIconic(window);
 }
 
 bool TQX11Windows::isIconic(WindowId window)

@@ -39,7 +39,8 @@ public:
 
     // _NET_WM_NAME, else WM_NAME; at most 254 characters.
     QString title(WindowId window);
-    // Mapped, or minimised by the window manager (which unmaps it).
+    // Mapped, or unmapped by the window manager while it stays shown: on
+    // another desktop (normal state) or minimised.
     bool isVisible(WindowId window);
     // Minimised: ICCCM iconic state or the EWMH hidden state.
     bool isIconic(WindowId window);
