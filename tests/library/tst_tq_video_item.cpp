@@ -739,8 +739,10 @@ void tst_TQVideoItem::timeAtFromTrack()
     double latitude = -1;
     double longitude = -1;
     const QDateTime at = item.timeAt(0.5, &latitude, &longitude);
-    // The fix at 01:00:02 UTC on 12 May 2026, on the cameras' clock.
-    QCOMPARE(at, QDateTime(QDate(2026, 5, 12), QTime(10, 0, 2), Qt::UTC));
+    // The fix at 01:00:02 on 12 May 2026, on the cameras' clock, in local
+    // time like the recording's own time.
+    QCOMPARE(at, QDateTime(QDate(2026, 5, 12), QTime(1, 0, 2)).addSecs(32400));
+    QCOMPARE(at.timeSpec(), Qt::LocalTime);
     QVERIFY2(std::fabs(latitude - 37.0) < 1e-6 && std::fabs(longitude - 129.0) < 1e-6, "the third fix's position");
 
     for (double ratio : {1.0, -0.3, std::nan("")}) {

@@ -195,9 +195,10 @@ QDateTime TQVideoItem::timeAt(double ratio, double *latitude, double *longitude)
             *latitude = fix.latitude;
         if (longitude)
             *longitude = fix.longitude;
-        const QDateTime utc(QDate(fix.year, fix.month, fix.day), QTime(fix.hour, fix.minute, fix.second),
-                            Qt::UTC);
-        return utc.addSecs(kGpsClockShift);
+        // Local time, like the times taken from the file names, so that the
+        // two compare.
+        const QDateTime fixTime(QDate(fix.year, fix.month, fix.day), QTime(fix.hour, fix.minute, fix.second));
+        return fixTime.addSecs(kGpsClockShift);
     }
     const double seconds = std::trunc(double(duration / 1000) * ratio);
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12)
