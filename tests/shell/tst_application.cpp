@@ -248,9 +248,11 @@ void tst_Application::secondStartRaisesTheFirst()
     cover.setWindowTitle(QStringLiteral("cover"));
     cover.setGeometry(0, 0, 1400, 900);
     cover.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    // Waits as long as a start may take: a loaded machine (ctest -j) is slow
+    // to map windows too.
+    QVERIFY(QTest::qWaitForWindowExposed(&cover, startTimeoutMs));
     const auto coverId = xcb_window_t(cover.winId());
-    QTRY_COMPARE(stack().constLast(), coverId);
+    QTRY_COMPARE_WITH_TIMEOUT(stack().constLast(), coverId, startTimeoutMs);
 
     QProcess *second = start();
     TQX11Windows::WindowId box = 0;
@@ -265,7 +267,7 @@ void tst_Application::secondStartRaisesTheFirst()
     QCOMPARE(second->exitCode(), alreadyRunningExit);
 
     QCOMPARE(stack().constLast(), xcb_window_t(window));
-    QTRY_COMPARE(focus(), xcb_window_t(window));
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), xcb_window_t(window), startTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
