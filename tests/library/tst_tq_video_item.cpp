@@ -162,6 +162,7 @@ private slots:
     void specialFilesAreNotOpened();
     void previouslyRepairedUnderRcvrName();
     void repairsInterruptedRecording();
+    void repairedRecordingIsNoDuplicateLater();
     void refusedRepairLeavesFileAlone();
     void companionOfUnrepairedExitGetsHeaderAndName();
     void readOnlyExitIsLeftAlone();
@@ -524,6 +525,27 @@ void tst_TQVideoItem::repairsInterruptedRecording()
     QVERIFY2(item.duration > 0, qPrintable(QStringLiteral("repaired file probes, got %1").arg(item.duration)));
     QCOMPARE(item.time, time);
     QVERIFY2(fixture::readFile(dir.filePath(other)) == otherBytes, "the event copy is untouched");
+}
+
+void tst_TQVideoItem::repairedRecordingIsNoDuplicateLater()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    // The repair hands back its path in the platform's own separators,
+    // "/" here: the repaired item keeps a path that the same file, added
+    // again under its new name, matches, so it is not listed twice.
+    const QString cut = QStringLiteral("card/dcim/0909_183000_exit.avi");
+    QVERIFY(makeTree(dir, {{cut, cutOffRecording()}}));
+    const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
+
+    TQVideoGroup group(TQ_TYPE_NORMAL);
+    QVERIFY2(group.addItem(dir.filePath(cut), time), "the cut-off recording is repaired and taken");
+    const QString repaired = QDir::cleanPath(dir.filePath("card/dcim/0909_183000_RCVR.avi"));
+    QCOMPARE(group.items.at(0)->path, repaired.toUpper());
+    QVERIFY2(!group.addItem(repaired, time), "the repaired file added again is a duplicate");
+    QCOMPARE(TQVideoFileList::instance()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
+    QCOMPARE(group.items.size(), 1);
+    qDeleteAll(group.items);
 }
 
 void tst_TQVideoItem::refusedRepairLeavesFileAlone()
