@@ -58,6 +58,9 @@ void removeLockLeftovers(const QString &folder)
 {
     const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
     for (const QFileInfo &keyFile : keyFiles) {
+        // The lock's turn file names no kernel object.
+        if (keyFile.fileName().endsWith(QLatin1String(".start")))
+            continue;
         const key_t ipcKey = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
         if (ipcKey != -1) {
             const int segment = ::shmget(ipcKey, 0, 0);

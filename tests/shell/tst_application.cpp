@@ -40,6 +40,9 @@ void removeLockLeftovers(const QString &folder)
 {
     const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
     for (const QFileInfo &keyFile : keyFiles) {
+        // The lock's turn file names no kernel object.
+        if (keyFile.fileName().endsWith(QLatin1String(".start")))
+            continue;
         const key_t key = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
         if (key != -1) {
             const int segment = ::shmget(key, 0, 0);
