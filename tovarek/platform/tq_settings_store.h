@@ -11,9 +11,8 @@ namespace platform {
 // makes a fresh store through it for each access, so a value written by one
 // part of the program is seen by the next access of another.
 //
-// The store is the platform's native one under the program's name: on Linux
-// $XDG_CONFIG_HOME/ZK_Ostrel/ZK_Ostrel.conf, on Windows the registry key
-// HKEY_CURRENT_USER\Software\ZK_Ostrel\ZK_Ostrel. The older release's store
+// The store is the platform's native one under the program's name:
+// $XDG_CONFIG_HOME/ZK_Ostrel/ZK_Ostrel.conf. The older release's store
 // (organisation "lumvarest", application "ldnitsv93") is reached the same way
 // and is only read once by the settings migration.
 //
