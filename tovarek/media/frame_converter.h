@@ -29,7 +29,26 @@ public:
     QImage convert(const AVFrame *frame, const QSize &size);
 
 private:
+    // The source and target the context was made for: swscale's own cache
+    // does not see a change of colour range or matrix.
+    struct Setup {
+        int width = 0;
+        int height = 0;
+        int format = -1;
+        QSize size;
+        bool fullRange = false;
+        bool bt709 = false;
+        bool operator==(const Setup &o) const
+        {
+            return width == o.width && height == o.height && format == o.format && size == o.size
+                && fullRange == o.fullRange && bt709 == o.bt709;
+        }
+    };
+
+    bool prepare(const AVFrame *frame, const QSize &size);
+
     SwsContext *sws_ = nullptr;
+    Setup setup_;
     QImage buffer_;
 };
 
