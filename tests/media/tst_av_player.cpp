@@ -672,7 +672,9 @@ void tst_AVPlayer::stepForwardShowsTheNextFrame()
     for (int next = 26; next <= 28; ++next) {
         const int count = renderer.count();
         player.stepForward();
-        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() > count, kLongWait);
+        // The viewer reads the position right after the call, with no event
+        // loop turn between: it must already be the new frame's.
+        QVERIFY2(renderer.count() > count, "stepForward returns once the frame is shown");
         QCOMPARE(renderer.lastNumber(), next);
         QCOMPARE(player.position(), qint64(next) * kFrameMs);
         QVERIFY(player.isPaused());

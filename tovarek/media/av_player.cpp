@@ -30,6 +30,8 @@ constexpr int kQueuePackets = 256;
 constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
 // How often positionChanged reports while playing.
 constexpr int kPositionIntervalMs = 250;
+// How long stepForward waits for its frame.
+constexpr int kStepWaitMs = 250;
 
 int interruptCallback(void *opaque)
 {
@@ -294,7 +296,13 @@ void AVPlayer::stepForward()
     if (state_ == StoppedState || !videoRunning_)
         return;
     pause(true);
-    videoThread_->requestStep();
+    const quint64 step = videoThread_->requestStep();
+    // The caller reads position() right after the step (the viewer shows it
+    // and keeps it for the resume): wait, briefly, for the frame to be shown
+    // so that is the new frame's time. The video thread never waits for this
+    // thread, so the wait cannot deadlock; the bound covers a step at the end
+    // of the data, which shows nothing.
+    videoThread_->waitForStep(step, kStepWaitMs);
 }
 
 void AVPlayer::setSpeed(qreal speed)

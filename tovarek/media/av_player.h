@@ -14,7 +14,9 @@
 //                                 picture stays, the sound goes silent.
 //   seek(ms) / setPosition(ms) -> seekFinished(ms of the frame shown); the
 //                                 master clock shows that time already.
-//   stepForward()              -> pauses and shows the next frame.
+//   stepForward()              -> pauses and shows the next frame; returns
+//                                 once it is shown (waits at most 250 ms),
+//                                 so position() is already its time.
 //   end of the data            -> mediaStatusChanged(EndOfMedia), stopped().
 //   stop()                     -> stopped() (queued), when it was playing.
 //

@@ -80,18 +80,40 @@ void VideoThread::stop()
     avcodec_free_context(&codec_);
     av_frame_free(&frame_);
     step_ = false;
+    finishSteps();
 }
 
-void VideoThread::requestStep()
+quint64 VideoThread::requestStep()
 {
+    quint64 step;
+    {
+        std::lock_guard<std::mutex> lock(stepMutex_);
+        step = ++stepsRequested_;
+    }
     step_ = true;
     if (clock_)
         clock_->wakeAll();
+    return step;
 }
 
 void VideoThread::cancelStep()
 {
     step_ = false;
+    finishSteps();
+}
+
+bool VideoThread::waitForStep(quint64 step, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(stepMutex_);
+    return stepDone_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this, step] { return stepsDone_ >= step; });
+}
+
+void VideoThread::finishSteps()
+{
+    std::lock_guard<std::mutex> lock(stepMutex_);
+    stepsDone_ = stepsRequested_;
+    stepDone_.notify_all();
 }
 
 void VideoThread::run()
@@ -191,10 +213,13 @@ void VideoThread::handleFrame(const AVFrame *frame)
     } else if (!waitForClock(pts)) {
         return;
     }
-    if (step_.exchange(false))
+    const bool stepped = step_.exchange(false);
+    if (stepped)
         clock_->setTime(pts);
     if (hooks_.deliver)
         hooks_.deliver(picture);
+    if (stepped)
+        finishSteps();
     if (seeking_) {
         seeking_ = false;
         if (hooks_.seekFinished)

@@ -2,7 +2,9 @@
 #define MEDIA_VIDEO_THREAD_H
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <QtGlobal>
@@ -62,8 +64,12 @@ public:
 
     // Any thread: show the next frame now, whatever the clock (the player is
     // paused for a frame step); the clock then takes the frame's time.
-    void requestStep();
+    // Returns the step's number for waitForStep.
+    quint64 requestStep();
     void cancelStep();
+    // Waits at most `timeoutMs` for step `step` to be shown (true), so the
+    // caller reads the new frame's time as the position at once.
+    bool waitForStep(quint64 step, int timeoutMs);
 
 private:
     void run();
@@ -84,6 +90,13 @@ private:
     std::thread thread_;
     std::atomic<bool> abort_{false};
     std::atomic<bool> step_{false};
+
+    // Steps asked for and steps done (shown, cancelled or ended with the run).
+    std::mutex stepMutex_;
+    std::condition_variable stepDone_;
+    quint64 stepsRequested_ = 0;
+    quint64 stepsDone_ = 0;
+    void finishSteps();
 
     // Video thread only. frameCounter_ lives as long as the object.
     int frameCounter_ = 0;
