@@ -343,6 +343,14 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     QVERIFY(!player.isPlaying());
     QVERIFY2(player.isLoaded(), "the file stays loaded after its end, so play starts it again");
     QCOMPARE(player.videoCapture()->captureName(), QStringLiteral("clip"));
+
+    // A second run of the loaded file reports its end as well.
+    events.clear();
+    renderer.clear();
+    QVERIFY2(playToEnd(player), "the second run plays to its end");
+    QCOMPARE(events, (QStringList{QStringLiteral("started"), QStringLiteral("EndOfMedia"),
+                                  QStringLiteral("stopped")}));
+    QCOMPARE(renderer.count(), kFrames);
 }
 
 void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()

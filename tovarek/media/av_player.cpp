@@ -237,6 +237,10 @@ void AVPlayer::play()
     if (!startRun())
         return;
     state_ = PlayingState;
+    // A run after the end: the status moves on, so this run's end is
+    // reported too (a status is only reported when it changes).
+    if (status_ == EndOfMedia)
+        setMediaStatus(BufferedMedia);
     capture_->setCaptureName(QFileInfo(file_).completeBaseName());
     positionTimer_->start();
     const quint64 run = runId_;

@@ -18,6 +18,8 @@
 //                                 once it is shown (waits at most 250 ms),
 //                                 so position() is already its time.
 //   end of the data            -> mediaStatusChanged(EndOfMedia), stopped().
+//                                 play() after that starts the file again
+//                                 from its start (status BufferedMedia).
 //   stop()                     -> stopped() (queued), when it was playing.
 //
 // Inside, one run (play to stop) has three threads: the demultiplexing
