@@ -1,32 +1,20 @@
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
 #include "library/tq_video_file_list.h"
 #include "library/tq_windows_disk.h"
+#include "support/fake_system.h"
 #include "support/fixture_files.h"
 
+using fixture::cardReaderBus;
+using fixture::FakeSystem;
+using fixture::mkfsFat;
+using fixture::sataBus;
+using fixture::usbBus;
+
 namespace {
-
-const char mountTableVariable[] = "TOVAREK_MOUNTINFO";
-const char sysfsVariable[] = "TOVAREK_SYSFS_ROOT";
-const char devVariable[] = "TOVAREK_DEV_ROOT";
-
-QString mkfsFat()
-{
-    QString tool = fixture::findTool(QStringLiteral("mkfs.fat"));
-    // Debian keeps it in sbin, which a user's PATH may lack.
-    for (const QString &candidate : {QStringLiteral("/usr/sbin/mkfs.fat"), QStringLiteral("/sbin/mkfs.fat")}) {
-        if (tool.isEmpty() && QFileInfo(candidate).isExecutable())
-            tool = candidate;
-    }
-    return tool;
-}
 
 // One mounted volume of a fake system, written as
 // "mount name|device kind|label|first-level folder":
@@ -51,104 +39,46 @@ FakeVolume parseVolume(const QString &text)
     return {parts.value(0), parts.value(1), parts.value(2), parts.value(3)};
 }
 
-// A fake system in a temporary folder: mount table, sysfs with one disk per
-// volume and its partition, device nodes and by-label links; the layer is
-// aimed at it through the environment. Volumes enter the mount table in the
-// order they are added.
-class FakeSystem
+// Adds one volume to the fake system: a disk named sdb, sdc, ... in the
+// order of the calls, its partition, the node with the label, the mount
+// point with the folder, and the mount.
+bool addVolume(FakeSystem &system, const FakeVolume &volume)
 {
-public:
-    explicit FakeSystem(const QString &dir) : base(QFileInfo(dir).canonicalFilePath()) {}
+    const int count = system.diskCount();
+    const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
+    QString bus = cardReaderBus;
+    QByteArray removable = "1";
+    QByteArray size = "3911680";
+    if (volume.kind == QLatin1String("usb")) {
+        bus = usbBus;
+        removable = "0";
+    } else if (volume.kind == QLatin1String("fixed")) {
+        bus = sataBus;
+        removable = "0";
+    } else if (volume.kind == QLatin1String("nomedia")) {
+        size = "0";
+    } else if (volume.kind == QLatin1String("sd")) {
+        removable = "0";
+    }
+    const QString partition = disk + QLatin1Char('1');
+    if (!system.addDisk(disk, bus, removable, size) || !system.addPartition(disk, partition, "3909632"))
+        return false;
+    if (volume.kind == QLatin1String("sd") && !system.setMmcType(disk, "SD"))
+        return false;
 
-    QString mountPoint(const QString &name) const { return base + QStringLiteral("/media/") + name; }
-
-    bool addVolume(const FakeVolume &volume)
-    {
-        const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
-        ++count;
-        QString bus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
-        QByteArray removable = "1";
-        QByteArray size = "3911680";
-        if (volume.kind == QLatin1String("usb")) {
-            bus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
-            removable = "0";
-        } else if (volume.kind == QLatin1String("fixed")) {
-            bus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
-            removable = "0";
-        } else if (volume.kind == QLatin1String("nomedia")) {
-            size = "0";
-        }
-        const QString diskFolder = base + QStringLiteral("/sys/devices/") + bus + QStringLiteral("/block/") + disk;
-        const QString partition = disk + QLatin1Char('1');
-        const QString partitionFolder = diskFolder + QLatin1Char('/') + partition;
-        if (!QDir().mkpath(partitionFolder) || !fixture::writeFile(diskFolder + QStringLiteral("/removable"), removable)
-            || !fixture::writeFile(diskFolder + QStringLiteral("/size"), size)
-            || !fixture::writeFile(partitionFolder + QStringLiteral("/partition"), "1")
-            || !fixture::writeFile(partitionFolder + QStringLiteral("/size"), "3909632")
-            || !linkClassBlock(disk, diskFolder) || !linkClassBlock(partition, partitionFolder))
+    if (volume.label.startsWith(QLatin1String("link:"))) {
+        if (!system.addNode(partition, "no file system here") || !system.addLabelLink(volume.label.mid(5), partition))
             return false;
-        if (volume.kind == QLatin1String("sd")) {
-            if (!fixture::writeFile(diskFolder + QStringLiteral("/removable"), "0")
-                || !QDir().mkpath(diskFolder + QStringLiteral("/device"))
-                || !fixture::writeFile(diskFolder + QStringLiteral("/device/type"), "SD"))
-                return false;
-        }
-
-        const QString node = base + QStringLiteral("/dev/") + partition;
-        if (!QDir().mkpath(base + QStringLiteral("/dev/disk/by-label")))
-            return false;
-        if (volume.label.startsWith(QLatin1String("link:"))) {
-            if (!fixture::writeFile(node, "no file system here")
-                || !QFile::link(QStringLiteral("../../") + partition,
-                                base + QStringLiteral("/dev/disk/by-label/") + volume.label.mid(5)))
-                return false;
-        } else if (!makeFatImage(node, volume.label)) {
-            return false;
-        }
-
-        const QString mount = mountPoint(volume.mountName);
-        if (!QDir().mkpath(volume.folder.isEmpty() ? mount : mount + QLatin1Char('/') + volume.folder))
-            return false;
-        table += QStringLiteral("%1 30 8:%2 / %3 rw,nosuid,nodev shared:%1 - vfat /dev/%4 rw\n")
-                     .arg(100 + count)
-                     .arg(16 * count + 1)
-                     .arg(QString(mount).replace(QLatin1Char(' '), QStringLiteral("\\040")), partition)
-                     .toUtf8();
-        return true;
+    } else if (!system.addFatNode(partition, volume.label)) {
+        return false;
     }
 
-    bool install() const
-    {
-        const QString tablePath = base + QStringLiteral("/mountinfo");
-        return fixture::writeFile(tablePath, table) && qputenv(mountTableVariable, QFile::encodeName(tablePath))
-            && qputenv(sysfsVariable, QFile::encodeName(base + QStringLiteral("/sys")))
-            && qputenv(devVariable, QFile::encodeName(base + QStringLiteral("/dev")));
-    }
-
-private:
-    QString base;
-    QByteArray table;
-    int count = 0;
-
-    static bool makeFatImage(const QString &path, const QString &label)
-    {
-        QStringList arguments{QStringLiteral("-C")};
-        if (!label.isEmpty())
-            arguments << QStringLiteral("-n") << label;
-        arguments << path << QStringLiteral("64");
-        QProcess process;
-        process.start(mkfsFat(), arguments);
-        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    }
-
-    bool linkClassBlock(const QString &name, const QString &folder) const
-    {
-        const QString classBlock = base + QStringLiteral("/sys/class/block");
-        return QDir().mkpath(classBlock)
-            && QFile::link(QDir(classBlock).relativeFilePath(folder), classBlock + QLatin1Char('/') + name);
-    }
-};
+    const QString mount = system.mountPoint(volume.mountName);
+    if (!QDir().mkpath(volume.folder.isEmpty() ? mount : mount + QLatin1Char('/') + volume.folder))
+        return false;
+    system.addMount(mount, QStringLiteral("/dev/") + partition);
+    return true;
+}
 
 bool needsFatImages(const QStringList &volumes)
 {
@@ -178,9 +108,7 @@ private slots:
 
 void tst_TQWindowsDisk::cleanup()
 {
-    qunsetenv(mountTableVariable);
-    qunsetenv(sysfsVariable);
-    qunsetenv(devVariable);
+    FakeSystem::uninstall();
 }
 
 void tst_TQWindowsDisk::findCard_data()
@@ -220,7 +148,7 @@ void tst_TQWindowsDisk::findCard()
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
     for (const QString &volume : volumes)
-        QVERIFY2(system.addVolume(parseVolume(volume)), qPrintable(volume));
+        QVERIFY2(addVolume(system, parseVolume(volume)), qPrintable(volume));
     QVERIFY(system.install());
 
     QCOMPARE(TQWindowsDisk::findCard(), card.isEmpty() ? QString() : system.mountPoint(card));
@@ -254,7 +182,7 @@ void tst_TQWindowsDisk::isCard()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY2(system.addVolume(parseVolume(volume)), qPrintable(volume));
+    QVERIFY2(addVolume(system, parseVolume(volume)), qPrintable(volume));
     QVERIFY(QDir().mkpath(system.mountPoint("ELSEWHERE/DCIM")));
     QVERIFY(system.install());
 
@@ -281,7 +209,7 @@ void tst_TQWindowsDisk::cardLabels()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addVolume(parseVolume(QStringLiteral("CARD|reader|link:%1|DCIM").arg(label))));
+    QVERIFY(addVolume(system, parseVolume(QStringLiteral("CARD|reader|link:%1|DCIM").arg(label))));
     QVERIFY(system.install());
 
     QCOMPARE(TQWindowsDisk::isCard(system.mountPoint("CARD")), accepted);
@@ -293,7 +221,7 @@ void tst_TQWindowsDisk::foundCardScansLikeADriveRoot()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addVolume(parseVolume(QStringLiteral("Card 1|reader|link:PLIM|DCIM"))));
+    QVERIFY(addVolume(system, parseVolume(QStringLiteral("Card 1|reader|link:PLIM|DCIM"))));
     QVERIFY(system.install());
     const QString recording = system.mountPoint("Card 1/DCIM/20240315_101500.avi");
     QVERIFY(fixture::writeFile(recording, "RIFF"));

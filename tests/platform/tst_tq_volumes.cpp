@@ -3,156 +3,20 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/tq_volumes.h"
+#include "support/fake_system.h"
 #include "support/fixture_files.h"
 
-namespace {
-
-const char mountTableVariable[] = "TOVAREK_MOUNTINFO";
-const char sysfsVariable[] = "TOVAREK_SYSFS_ROOT";
-const char devVariable[] = "TOVAREK_DEV_ROOT";
-
-// Bus paths below /sys/devices, as the kernel lays them out.
-const QString cardReaderBus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
-const QString usbBus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
-const QString sataBus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
-const QString mmcBus = QStringLiteral("pci0000:00/0000:00:1e.6/mmc_host/mmc0/mmc0:aaaa");
-
-QString mkfsFat()
-{
-    QString tool = fixture::findTool(QStringLiteral("mkfs.fat"));
-    // Debian keeps it in sbin, which a user's PATH may lack.
-    for (const QString &candidate : {QStringLiteral("/usr/sbin/mkfs.fat"), QStringLiteral("/sbin/mkfs.fat")}) {
-        if (tool.isEmpty() && QFileInfo(candidate).isExecutable())
-            tool = candidate;
-    }
-    return tool;
-}
-
-// A small FAT image; an empty label makes one without a label.
-bool makeFatImage(const QString &path, const QString &label)
-{
-    QStringList arguments{QStringLiteral("-C")};
-    if (!label.isEmpty())
-        arguments << QStringLiteral("-n") << label;
-    arguments << path << QStringLiteral("64");
-    QProcess process;
-    process.start(mkfsFat(), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-// A fake system in a temporary folder: a mount table, a sysfs tree with
-// disks and partitions linked from class/block, and device nodes (plain
-// files or FAT images) with by-label links. The tree sits below a folder
-// named like a USB bus so that only the part below the sysfs root can make
-// a disk count as USB.
-class FakeSystem
-{
-public:
-    // The canonical path, so that a link in the temporary folder's own path
-    // does not hide the mount points behind their link-free form.
-    explicit FakeSystem(const QString &dir)
-        : base(QFileInfo(dir).canonicalFilePath() + QStringLiteral("/usb3"))
-    {
-    }
-
-    QString sysRoot() const { return base + QStringLiteral("/sys"); }
-    QString devRoot() const { return base + QStringLiteral("/dev"); }
-    QString mountTable() const { return base + QStringLiteral("/mountinfo"); }
-    QString mountPoint(const QString &name) const { return base + QStringLiteral("/media/") + name; }
-
-    // An empty attribute leaves its file out.
-    bool addDisk(const QString &disk, const QString &bus, const QByteArray &removable, const QByteArray &size)
-    {
-        const QString folder = sysRoot() + QStringLiteral("/devices/") + bus + QStringLiteral("/block/") + disk;
-        diskFolders.insert(disk, folder);
-        return QDir().mkpath(folder) && writeAttribute(folder + QStringLiteral("/removable"), removable)
-            && writeAttribute(folder + QStringLiteral("/size"), size) && linkClassBlock(disk, folder);
-    }
-
-    bool addPartition(const QString &disk, const QString &partition, const QByteArray &size)
-    {
-        const QString folder = diskFolders.value(disk) + QLatin1Char('/') + partition;
-        return QDir().mkpath(folder) && writeAttribute(folder + QStringLiteral("/partition"), "1")
-            && writeAttribute(folder + QStringLiteral("/size"), size) && linkClassBlock(partition, folder);
-    }
-
-    bool setMmcType(const QString &disk, const QByteArray &type)
-    {
-        const QString folder = diskFolders.value(disk) + QStringLiteral("/device");
-        return QDir().mkpath(folder) && writeAttribute(folder + QStringLiteral("/type"), type);
-    }
-
-    bool addNode(const QString &name, const QByteArray &bytes = QByteArrayLiteral("not a file system"))
-    {
-        return QDir().mkpath(devRoot()) && fixture::writeFile(devRoot() + QLatin1Char('/') + name, bytes);
-    }
-
-    bool addFatNode(const QString &name, const QString &label)
-    {
-        return QDir().mkpath(devRoot()) && makeFatImage(devRoot() + QLatin1Char('/') + name, label);
-    }
-
-    // The link udev keeps, relative like udev's own.
-    bool addLabelLink(const QString &linkName, const QString &node)
-    {
-        const QString folder = devRoot() + QStringLiteral("/disk/by-label");
-        return QDir().mkpath(folder)
-            && QFile::link(QStringLiteral("../../") + node, folder + QLatin1Char('/') + linkName);
-    }
-
-    void addMount(const QString &mountPoint, const QString &source, const QString &fsRoot = QStringLiteral("/"),
-                  const QString &type = QStringLiteral("vfat"))
-    {
-        table += QStringLiteral("%1 30 8:%2 %3 %4 rw,nosuid,nodev shared:%1 - %5 %6 rw,fmask=0022\n")
-                     .arg(nextId)
-                     .arg(nextId - 100)
-                     .arg(escape(fsRoot), escape(mountPoint), type, escape(source))
-                     .toUtf8();
-        ++nextId;
-    }
-
-    // Writes the mount table and aims the layer at this tree.
-    bool install() const
-    {
-        return QDir().mkpath(base) && fixture::writeFile(mountTable(), table)
-            && qputenv(mountTableVariable, QFile::encodeName(mountTable()))
-            && qputenv(sysfsVariable, QFile::encodeName(sysRoot())) && qputenv(devVariable, QFile::encodeName(devRoot()));
-    }
-
-private:
-    QString base;
-    QByteArray table;
-    int nextId = 100;
-    QHash<QString, QString> diskFolders;
-
-    static QString escape(const QString &field)
-    {
-        QString out = field;
-        return out.replace(QLatin1Char('\\'), QStringLiteral("\\134")).replace(QLatin1Char(' '), QStringLiteral("\\040"));
-    }
-
-    static bool writeAttribute(const QString &path, const QByteArray &value)
-    {
-        return value.isEmpty() || fixture::writeFile(path, value + '\n');
-    }
-
-    bool linkClassBlock(const QString &name, const QString &folder)
-    {
-        const QString classBlock = sysRoot() + QStringLiteral("/class/block");
-        return QDir().mkpath(classBlock)
-            && QFile::link(QDir(classBlock).relativeFilePath(folder), classBlock + QLatin1Char('/') + name);
-    }
-};
-
-} // namespace
+using fixture::cardReaderBus;
+using fixture::FakeSystem;
+using fixture::mkfsFat;
+using fixture::mmcBus;
+using fixture::mountTableVariable;
+using fixture::sataBus;
+using fixture::usbBus;
 
 class tst_TQVolumes : public QObject
 {
@@ -175,9 +39,7 @@ private slots:
 
 void tst_TQVolumes::cleanup()
 {
-    qunsetenv(mountTableVariable);
-    qunsetenv(sysfsVariable);
-    qunsetenv(devVariable);
+    FakeSystem::uninstall();
 }
 
 void tst_TQVolumes::volumeRoots_data()
