@@ -1,5 +1,4 @@
 #include <sys/ipc.h>
-#include <sys/sem.h>
 #include <sys/shm.h>
 
 #include <QCoreApplication>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "platform/tq_instance_lock.h"
+#include "support/lock_leftovers.h"
 
 // The lock under test uses a key of its own per run, so that neither a real
 // running viewer nor another test program shares its segment.
@@ -51,29 +51,6 @@ int attachmentCount(const QString &key)
     return int(info.shm_nattch);
 }
 
-// The segment and the semaphore guarding it live in the kernel, named
-// through key files in the temporary folder; a killed holder leaves both, and
-// removing the folder would orphan them for good. Called when no holder runs.
-void removeLockLeftovers(const QString &folder)
-{
-    const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
-    for (const QFileInfo &keyFile : keyFiles) {
-        // The lock's turn file names no kernel object.
-        if (keyFile.fileName().endsWith(QLatin1String(".start")))
-            continue;
-        const key_t ipcKey = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
-        if (ipcKey != -1) {
-            const int segment = ::shmget(ipcKey, 0, 0);
-            if (segment != -1)
-                ::shmctl(segment, IPC_RMID, nullptr);
-            const int semaphore = ::semget(ipcKey, 0, 0);
-            if (semaphore != -1)
-                ::semctl(semaphore, 0, IPC_RMID);
-        }
-        QFile::remove(keyFile.filePath());
-    }
-}
-
 } // namespace
 
 class tst_TQInstanceLock : public QObject
@@ -108,7 +85,7 @@ void tst_TQInstanceLock::cleanup()
         holder->waitForFinished();
     }
     holders.clear();
-    removeLockLeftovers(QDir::tempPath());
+    fixture::removeLockLeftovers(QDir::tempPath());
 }
 
 std::unique_ptr<QProcess> tst_TQInstanceLock::startHolder()

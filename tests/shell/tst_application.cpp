@@ -1,8 +1,5 @@
 #include <cstdlib>
 
-#include <sys/ipc.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "platform/tq_x11_windows.h"
+#include "support/lock_leftovers.h"
 
 using platform::TQX11Windows;
 
@@ -31,30 +29,6 @@ namespace {
 // What a process returning -42 from main reports as its exit status.
 constexpr int alreadyRunningExit = -42 & 0xff;
 constexpr int startTimeoutMs = 20000;
-
-// The lock's System V segment and the semaphore guarding it live in the
-// kernel, named through key files in the temporary folder. A copy that was
-// killed leaves them there, and removing the folder would orphan them for
-// good; with no copy left running, nothing uses them any more.
-void removeLockLeftovers(const QString &folder)
-{
-    const QFileInfoList keyFiles = QDir(folder).entryInfoList({QStringLiteral("qipc_*")}, QDir::Files);
-    for (const QFileInfo &keyFile : keyFiles) {
-        // The lock's turn file names no kernel object.
-        if (keyFile.fileName().endsWith(QLatin1String(".start")))
-            continue;
-        const key_t key = ::ftok(QFile::encodeName(keyFile.filePath()).constData(), 'Q');
-        if (key != -1) {
-            const int segment = ::shmget(key, 0, 0);
-            if (segment != -1)
-                ::shmctl(segment, IPC_RMID, nullptr);
-            const int semaphore = ::semget(key, 0, 0);
-            if (semaphore != -1)
-                ::semctl(semaphore, 0, IPC_RMID);
-        }
-        QFile::remove(keyFile.filePath());
-    }
-}
 
 } // namespace
 
@@ -122,7 +96,7 @@ void tst_Application::cleanup()
         }
     }
     processes.clear();
-    removeLockLeftovers(temporary.path());
+    fixture::removeLockLeftovers(temporary.path());
     QDir(config.path()).removeRecursively();
     QDir().mkpath(config.path());
 }
