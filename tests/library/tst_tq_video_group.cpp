@@ -11,14 +11,15 @@
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "support/card_tree.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
 #include "support/riff_writer.h"
 
 namespace {
 
-// Relative path -> content; a null QByteArray makes a folder instead.
-using Tree = QMap<QString, QByteArray>;
+using fixture::makeTree;
+using fixture::Tree;
 
 // 60 s of the supported camera, or of another one.
 QByteArray aviFile(bool supported = true)
@@ -40,20 +41,6 @@ QByteArray mp4File()
     fixture::Mp4Builder b;
     b.emtoText = "rec-velkor-2";
     return b.build();
-}
-
-bool makeTree(const QTemporaryDir &dir, const Tree &tree)
-{
-    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-        const QString path = dir.filePath(it.key());
-        if (it.value().isNull()) {
-            if (!QDir().mkpath(path))
-                return false;
-        } else if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !fixture::writeFile(path, it.value())) {
-            return false;
-        }
-    }
-    return true;
 }
 
 QString upper(const QTemporaryDir &dir, const QString &relative)
@@ -185,7 +172,7 @@ void tst_TQVideoGroup::collectFiles()
     QFETCH(QString, errorFile);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, tree));
+    QVERIFY(makeTree(dir.path(), tree));
 
     QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
     TQVideoGroup::collectFiles(dir.filePath(folder), &urls, check);
@@ -202,7 +189,7 @@ void tst_TQVideoGroup::addItemAcceptsAndKeepsBothPaths()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString file = QStringLiteral("card/dcim/09091830_a.mp4");
-    QVERIFY(makeTree(dir, {{file, mp4File()}}));
+    QVERIFY(makeTree(dir.path(), {{file, mp4File()}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
     // Accepted items outlive their group; here the test owns them.
     const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
@@ -238,7 +225,7 @@ void tst_TQVideoGroup::duplicateInAnotherCase()
     Tree tree{{first, aviFile()}};
     if (twoFiles)
         tree.insert(second, aviFile());
-    QVERIFY(makeTree(dir, tree));
+    QVERIFY(makeTree(dir.path(), tree));
 
     TQVideoGroup group(TQ_TYPE_NORMAL);
     // Accepted items outlive their group; here the test owns them.
@@ -271,7 +258,7 @@ void tst_TQVideoGroup::incompatibleFileRefused()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     if (bytes != "-")
-        QVERIFY(makeTree(dir, {{file, bytes}}));
+        QVERIFY(makeTree(dir.path(), {{file, bytes}}));
 
     TQVideoGroup group(TQ_TYPE_NORMAL);
     // Accepted items outlive their group; here the test owns them.
@@ -286,7 +273,7 @@ void tst_TQVideoGroup::lastRefusalWins()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()},
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091830.avi", aviFile()},
                            {"card/dcim/09091831.avi", aviFile(false)},
                            {"card/dcim/09091832.avi", aviFile(false)}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
@@ -301,7 +288,7 @@ void tst_TQVideoGroup::lastRefusalWins()
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
     QCOMPARE(list()->lastErrorPath, upper(dir, "card/dcim/09091832.avi"));
     // Accepting a file does not clear the slot.
-    QVERIFY(makeTree(dir, {{"card/dcim/09091834.avi", aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091834.avi", aviFile()}}));
     QVERIFY(group.addItem(dir.filePath("card/dcim/09091834.avi"), at(34)));
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
     QCOMPARE(group.items.size(), 2);
@@ -311,7 +298,7 @@ void tst_TQVideoGroup::containsWithoutMatchLeavesError()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091830.avi", aviFile()}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
     // Accepted items outlive their group; here the test owns them.
     const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
@@ -368,7 +355,7 @@ void tst_TQVideoGroup::containsFollowsChangesFromOutside()
     // recording may be added again.
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/09091830.avi", aviFile()}, {"card/dcim/09091831.avi", aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091830.avi", aviFile()}, {"card/dcim/09091831.avi", aviFile()}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
     QList<TQVideoItem *> owned;
     const auto freeOwned = qScopeGuard([&] { qDeleteAll(owned); });
@@ -400,7 +387,7 @@ void tst_TQVideoGroup::sortByTime()
     const QList<int> minutes{45, 5, 30, 59, 0};
     for (int i = 0; i < minutes.size(); ++i) {
         const QString file = QStringLiteral("card/event/0909%1.avi").arg(1800 + i);
-        QVERIFY(makeTree(dir, {{file, aviFile()}}));
+        QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
         QVERIFY(group.addItem(dir.filePath(file), at(minutes.at(i))));
     }
     group.sort();
@@ -436,7 +423,7 @@ void tst_TQVideoGroup::folderConstructor()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/Event/09091830.avi", aviFile()},
+    QVERIFY(makeTree(dir.path(), {{"card/Event/09091830.avi", aviFile()},
                            {"card/Event/09091831.AVI", aviFile(false)},
                            {"card/Event/09091832_x.mp4", mp4File()},
                            {"card/Event/badname.avi", aviFile()},

@@ -15,6 +15,7 @@
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "support/card_tree.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
 #include "support/nmea_writer.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-// Relative path -> content; a null QByteArray makes a folder instead.
-using Tree = QMap<QString, QByteArray>;
+using fixture::makeTree;
+using fixture::Tree;
 
 const QByteArray kModelText =
     "DORNAVELT 2CH\r\n$GPRMC,101010.00,A,3530.000,N,12700.000,E,10.0,90.0,010120,,,A\r\n";
@@ -96,20 +97,6 @@ QByteArray cutOffRecording(bool twoChannels = true)
     bytes.replace(4, 4, fixture::le32(quint32(b.moviTypeOffset())));
     bytes.replace(b.moviTypeOffset() - 4, 4, fixture::le32(4));
     return bytes;
-}
-
-bool makeTree(const QTemporaryDir &dir, const Tree &tree)
-{
-    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-        const QString path = dir.filePath(it.key());
-        if (it.value().isNull()) {
-            if (!QDir().mkpath(path))
-                return false;
-        } else if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !fixture::writeFile(path, it.value())) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The form a group hands to the item: clean and upper case. The temporary
@@ -281,7 +268,7 @@ void tst_TQVideoItem::recordingKey()
     QFETCH(int, type);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{file, aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
     if (readOnly)
         QVERIFY2(makeReadOnly(dir.filePath(file)), "chmod to read-only");
 
@@ -332,7 +319,7 @@ void tst_TQVideoItem::recordingType()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     if (create)
-        QVERIFY(makeTree(dir, {{file, aviFile()}}));
+        QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
     if (readOnly)
         QVERIFY(makeReadOnly(dir.filePath(file)));
 
@@ -365,7 +352,7 @@ void tst_TQVideoItem::isFile()
     QFETCH(bool, isFile);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/a.avi", "x"}}));
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/a.avi", "x"}}));
     QCOMPARE(TQVideoItem::isFile(dir.filePath(relative)), isFile);
     QCOMPARE(TQVideoItem::isFile(upper(dir, relative)), isFile);
 }
@@ -409,7 +396,7 @@ void tst_TQVideoItem::probe()
     QFETCH(int, duration);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, tree));
+    QVERIFY(makeTree(dir.path(), tree));
 
     const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
     // As a group makes it (upper case plus the path found), and from the
@@ -449,7 +436,7 @@ void tst_TQVideoItem::texts()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString file = QStringLiteral("card/dcim/a.b.avi");
-    QVERIFY(makeTree(dir, {{file, aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
     TQVideoItem item(upper(dir, file), time.isValid() ? &time : nullptr);
     QCOMPARE(item.startText(), start);
     QCOMPARE(item.dateText(), date);
@@ -478,7 +465,7 @@ void tst_TQVideoItem::specialFilesAreNotOpened()
         QSKIP("mkfifo is not installed");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/09091831.avi", aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091831.avi", aviFile()}}));
     const QStringList fifos{dir.filePath("card/dcim/09091830.avi"), dir.filePath("card/dcim/09091831.dat")};
     QCOMPARE(QProcess::execute(mkfifo, fifos), 0);
 
@@ -496,7 +483,7 @@ void tst_TQVideoItem::previouslyRepairedUnderRcvrName()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString repaired = QStringLiteral("card/dcim/09091830_RCVR.avi");
-    QVERIFY(makeTree(dir, {{repaired, aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{repaired, aviFile()}}));
     const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
     TQVideoItem item(upper(dir, "card/dcim/09091830_exit.avi"), &time);
     QCOMPARE(item.path, upper(dir, repaired));
@@ -514,7 +501,7 @@ void tst_TQVideoItem::repairsInterruptedRecording()
     // "_RCVR", so this "_EXIT" file is no companion and stays as it is.
     const QString other = QStringLiteral("card/event/0909_183000_exit.avi");
     const QByteArray otherBytes = aviFile();
-    QVERIFY(makeTree(dir, {{cut, cutOffRecording()}, {other, otherBytes}}));
+    QVERIFY(makeTree(dir.path(), {{cut, cutOffRecording()}, {other, otherBytes}}));
 
     const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
     TQVideoItem item(upper(dir, cut), &time, dir.filePath(cut));
@@ -535,7 +522,7 @@ void tst_TQVideoItem::repairedRecordingIsNoDuplicateLater()
     // "/" here: the repaired item keeps a path that the same file, added
     // again under its new name, matches, so it is not listed twice.
     const QString cut = QStringLiteral("card/dcim/0909_183000_exit.avi");
-    QVERIFY(makeTree(dir, {{cut, cutOffRecording()}}));
+    QVERIFY(makeTree(dir.path(), {{cut, cutOffRecording()}}));
     const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
 
     TQVideoGroup group(TQ_TYPE_NORMAL);
@@ -556,7 +543,7 @@ void tst_TQVideoItem::refusedRepairLeavesFileAlone()
     const QString companion = QStringLiteral("card/EVENT/0909_183000_EXIT.AVI");
     const QByteArray bytes = cutOffRecording(false);
     const QByteArray companionBytes = aviFile();
-    QVERIFY(makeTree(dir, {{cut, bytes}, {companion, companionBytes}}));
+    QVERIFY(makeTree(dir.path(), {{cut, bytes}, {companion, companionBytes}}));
 
     TQVideoItem item(upper(dir, cut), nullptr, dir.filePath(cut));
     QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(cut)));
@@ -575,7 +562,7 @@ void tst_TQVideoItem::companionOfUnrepairedExitGetsHeaderAndName()
     const QString companion = QStringLiteral("Card/event/0909_183000_exit.AVI");
     const QByteArray bytes = aviFile();
     QByteArray companionBytes = aviFile("OTHERCAM\r\n") + QByteArray(100, 'z');
-    QVERIFY(makeTree(dir, {{file, bytes}, {companion, companionBytes}}));
+    QVERIFY(makeTree(dir.path(), {{file, bytes}, {companion, companionBytes}}));
 
     TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
     QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(file)));
@@ -602,7 +589,7 @@ void tst_TQVideoItem::readOnlyExitIsLeftAlone()
     const QString other = QStringLiteral("card/event/0909_183000_exit.avi");
     const QByteArray bytes = cutOffRecording();
     const QByteArray otherBytes = aviFile();
-    QVERIFY(makeTree(dir, {{cut, bytes}, {other, otherBytes}}));
+    QVERIFY(makeTree(dir.path(), {{cut, bytes}, {other, otherBytes}}));
     QVERIFY2(makeReadOnly(dir.filePath(cut)), "chmod to read-only");
 
     TQVideoItem item(upper(dir, cut), nullptr, dir.filePath(cut));
@@ -622,7 +609,7 @@ void tst_TQVideoItem::readOnlyCompanionKeepsItsBytes()
     const QString file = QStringLiteral("card/dcim/0909_183000_exit.avi");
     const QString companion = QStringLiteral("card/event/0909_183000_exit.avi");
     const QByteArray companionBytes = aviFile("OTHERCAM\r\n") + QByteArray(100, 'z');
-    QVERIFY(makeTree(dir, {{file, aviFile()}, {companion, companionBytes}}));
+    QVERIFY(makeTree(dir.path(), {{file, aviFile()}, {companion, companionBytes}}));
     QVERIFY2(makeReadOnly(dir.filePath(companion)), "chmod to read-only");
 
     TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
@@ -652,7 +639,7 @@ void tst_TQVideoItem::findCompanions()
     QFETCH(QStringList, companions);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, {{"card/dcim/K.AVI", "a"},
+    QVERIFY(makeTree(dir.path(), {{"card/dcim/K.AVI", "a"},
                            {"card/dcim/L.AVI", "a"},
                            {"card/dcim/0909_183000_A.MP4", "a"},
                            {"card/Event/k.avi", "a"},
@@ -680,7 +667,7 @@ void tst_TQVideoItem::loadInfoSignalsAndReadsOnce()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString file = QStringLiteral("card/dcim/0909_183000.avi");
-    QVERIFY(makeTree(dir, {{file, aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
     TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
 
     QStringList order;
@@ -738,7 +725,7 @@ void tst_TQVideoItem::trackSource()
     QFETCH(int, count);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir, tree));
+    QVERIFY(makeTree(dir.path(), tree));
     TQVideoItem item(upper(dir, file), nullptr);
     item.loadAVIInfo();
     QVERIFY2(item.track, "a track always exists after loading");
@@ -753,7 +740,7 @@ void tst_TQVideoItem::timeAtFromTrack()
     for (int i = 0; i < 4; ++i)
         text += fixture::rmcAt(35.0 + i, 127.0 + i, 30, 90, 3600 + i) + "\r\n";
     const QString avi = QStringLiteral("card/dcim/09091830.avi");
-    QVERIFY(makeTree(dir, {{avi, aviFile()}, {"card/dcim/09091830.dat", fixture::datFile(text)}}));
+    QVERIFY(makeTree(dir.path(), {{avi, aviFile()}, {"card/dcim/09091830.dat", fixture::datFile(text)}}));
     TQVideoItem item(upper(dir, avi), nullptr);
     item.loadInfo();
     QVERIFY2(item.track && item.track->count == 4 && item.track->hasFix, "four fixes from the data file");
@@ -795,7 +782,7 @@ void tst_TQVideoItem::timeAtWithoutTrack()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString avi = QStringLiteral("card/dcim/09091830.avi");
-    QVERIFY(makeTree(dir, {{avi, aviFile()}}));
+    QVERIFY(makeTree(dir.path(), {{avi, aviFile()}}));
     const QDateTime time = localTime(1900, 9, 9, 18, 30, 0);
     TQVideoItem item(upper(dir, avi), &time);
     QCOMPARE(item.duration, 60000);
