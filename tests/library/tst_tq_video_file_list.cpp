@@ -15,6 +15,7 @@
 #include "library/tq_video_type.h"
 #include "support/fixture_files.h"
 #include "support/riff_writer.h"
+#include "support/video_list_reset.h"
 
 // The control panel's button class lives in the shell; the list tells a
 // press of it from the automatic step by the sender's class name, so a
@@ -187,15 +188,7 @@ void tst_TQVideoFileList::cleanup()
 
 void tst_TQVideoFileList::resetList()
 {
-    // Items outlive their groups by design; the test frees them so each
-    // test starts from the list as it is made.
-    QList<TQVideoItem *> items;
-    for (TQVideoGroup *group : list->groups)
-        items += group->items;
-    list->clear();
-    qDeleteAll(items);
-    for (int type : recordingGroupTypes)
-        list->groups.append(new TQVideoGroup(type));
+    fixture::resetVideoFileList();
     list->lastError = TQ_FILE_ERROR_NONE;
     list->lastErrorPath.clear();
 }

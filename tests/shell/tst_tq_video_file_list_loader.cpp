@@ -16,6 +16,7 @@
 #include "shell/tq_video_file_list_loader.h"
 #include "support/fixture_files.h"
 #include "support/riff_writer.h"
+#include "support/video_list_reset.h"
 
 namespace {
 
@@ -95,14 +96,7 @@ void tst_TQVideoFileListLoader::cleanupTestCase()
 
 void tst_TQVideoFileListLoader::cleanup()
 {
-    TQVideoFileList *list = TQVideoFileList::instance();
-    QList<TQVideoItem *> items;
-    for (TQVideoGroup *group : list->groups)
-        items += group->items;
-    list->clear();
-    qDeleteAll(items);
-    for (int type : recordingGroupTypes)
-        list->groups.append(new TQVideoGroup(type));
+    fixture::resetVideoFileList();
 }
 
 void tst_TQVideoFileListLoader::startAndWait(TQVideoFileListLoader *loader, Receiver *receiver)
