@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench_camera.h"
 #include "bench_util.h"
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_mp4_probe.h"
@@ -112,32 +113,10 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
     for (int s = 0; s < AviSeconds; ++s)
         strdText += route(s, 8 * 3600 + index * 60) + "\r\n";
 
-    fixture::AviStream front;
-    front.header.scale = 1;
-    front.header.rate = AviFps;
-    front.header.length = quint32(frames);
-    front.strf = fixture::strfVideo(1920, 1080);
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, AviFps, quint32(frames));
     front.strd = fixture::strd(strdText);
-    fixture::AviStream rear;
-    rear.header.scale = 1;
-    rear.header.rate = AviFps;
-    rear.header.length = quint32(frames);
-    rear.strf = fixture::strfVideo(1280, 720);
-    fixture::AviStream audio;
-    audio.header.type = "auds";
-    audio.header.handler = QByteArray(4, 0);
-    audio.header.scale = 2;
-    audio.header.rate = 32000;
-    audio.header.sampleSize = 2;
-    audio.header.length = quint32(16000 * AviSeconds);
-    audio.strf = fixture::strfAudio(1, 16000);
-    fixture::AviStream text;
-    text.header.type = "txts";
-    text.header.handler = QByteArray(4, 0);
-    text.header.scale = 1;
-    text.header.rate = 1;
-    text.header.length = AviSeconds;
-    b.streams = {front, rear, audio, text};
+    const fixture::AviStream rear = bench::cameraVideo(1280, 720, AviFps, quint32(frames));
+    b.streams = {front, rear, bench::cameraAudio(AviSeconds), bench::cameraText(AviSeconds)};
     b.extraTop = fixture::riffChunk("JUNK", QByteArray(1024, 0));
 
     for (int f = 0; f < frames; ++f) {

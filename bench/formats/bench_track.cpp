@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench_camera.h"
 #include "bench_util.h"
 #include "formats/tq_gps_track.h"
 #include "support/fixture_files.h"
@@ -72,21 +73,9 @@ QByteArray makeAvi(const QList<QByteArray> &sentences)
     QByteArray strdText = "DORNAVELT 2CH\r\n";
     for (const QByteArray &s : sentences)
         strdText += s + "\r\n";
-    fixture::AviStream video;
-    video.header.scale = 1;
-    video.header.rate = 30;
-    video.header.length = Sentences * 30;
-    video.strf = fixture::strfVideo(1920, 1080);
+    fixture::AviStream video = bench::cameraVideo(1920, 1080, 30, Sentences * 30);
     video.strd = fixture::strd(strdText);
-    fixture::AviStream audio;
-    audio.header.type = "auds";
-    audio.header.handler = QByteArray(4, 0);
-    audio.header.scale = 2;
-    audio.header.rate = 32000;
-    audio.header.sampleSize = 2;
-    audio.header.length = 16000 * Sentences;
-    audio.strf = fixture::strfAudio(1, 16000);
-    b.streams = {video, audio};
+    b.streams = {video, bench::cameraAudio(Sentences)};
     // Only the start of the movi list: the loaders stop at the strd chunk,
     // and a full hour of chunks would only cost disk.
     for (int f = 0; f < 300; ++f) {

@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "bench_camera.h"
 #include "bench_util.h"
 #include "library/tq_video_file_list.h"
 #include "library/tq_video_group.h"
@@ -81,29 +82,10 @@ QByteArray recording()
     QByteArray strdText = "DORNAVELT 2CH\r\n";
     for (int s = 0; s < Seconds; ++s)
         strdText += rmc(s) + "\r\n";
-    fixture::AviStream front;
-    front.header.rate = Fps;
-    front.header.length = frames;
-    front.strf = fixture::strfVideo(1920, 1080);
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, Fps, frames);
     front.strd = fixture::strd(strdText);
-    fixture::AviStream rear;
-    rear.header.rate = Fps;
-    rear.header.length = frames;
-    rear.strf = fixture::strfVideo(1280, 720);
-    fixture::AviStream audio;
-    audio.header.type = "auds";
-    audio.header.handler = QByteArray(4, 0);
-    audio.header.scale = 2;
-    audio.header.rate = 32000;
-    audio.header.sampleSize = 2;
-    audio.header.length = 16000 * Seconds;
-    audio.strf = fixture::strfAudio(1, 16000);
-    fixture::AviStream text;
-    text.header.type = "txts";
-    text.header.handler = QByteArray(4, 0);
-    text.header.rate = 1;
-    text.header.length = Seconds;
-    b.streams = {front, rear, audio, text};
+    const fixture::AviStream rear = bench::cameraVideo(1280, 720, Fps, frames);
+    b.streams = {front, rear, bench::cameraAudio(Seconds), bench::cameraText(Seconds)};
     b.extraTop = fixture::riffChunk("JUNK", QByteArray(1024, 0));
     for (quint32 f = 0; f < frames; ++f) {
         const bool key = f % Fps == 0;
