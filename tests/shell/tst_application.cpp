@@ -15,6 +15,7 @@
 
 #include "platform/tq_x11_windows.h"
 #include "support/lock_leftovers.h"
+#include "support/x_client.h"
 
 using platform::TQX11Windows;
 
@@ -55,15 +56,14 @@ private:
     QRect geometryOf(TQX11Windows::WindowId window);
     // Motif hints with decorations present and none asked for.
     bool isFrameless(TQX11Windows::WindowId window);
+    // The viewable windows from the bottom of the stack to the top.
     QVector<xcb_window_t> stack();
-    xcb_window_t focus();
 
     QTemporaryDir config;
     QTemporaryDir temporary;
     std::vector<std::unique_ptr<QProcess>> processes;
     std::unique_ptr<TQX11Windows> windows;
-    xcb_connection_t *x = nullptr;
-    xcb_window_t root = 0;
+    std::unique_ptr<fixture::XClient> x;
 };
 
 void tst_Application::initTestCase()
@@ -72,10 +72,8 @@ void tst_Application::initTestCase()
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
     windows = std::make_unique<TQX11Windows>();
     QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
-    int screen = 0;
-    x = xcb_connect(nullptr, &screen);
-    QVERIFY(!xcb_connection_has_error(x));
-    root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    x = std::make_unique<fixture::XClient>();
+    QVERIFY(x->isConnected());
 }
 
 void tst_Application::cleanup()
@@ -131,7 +129,7 @@ TQX11Windows::WindowId tst_Application::findWindow(QProcess *process, const QStr
 
 QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
 {
-    auto *reply = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    auto *reply = xcb_get_geometry_reply(x->c, xcb_get_geometry(x->c, window), nullptr);
     if (!reply)
         return QRect();
     const QRect rect(reply->x, reply->y, reply->width, reply->height);
@@ -142,11 +140,11 @@ QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
 bool tst_Application::isFrameless(TQX11Windows::WindowId window)
 {
     const char name[] = "_MOTIF_WM_HINTS";
-    auto *atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, sizeof name - 1, name), nullptr);
+    auto *atom = xcb_intern_atom_reply(x->c, xcb_intern_atom(x->c, 1, sizeof name - 1, name), nullptr);
     if (!atom)
         return false;
-    auto *reply = xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5),
-                                         nullptr);
+    auto *reply = xcb_get_property_reply(
+        x->c, xcb_get_property(x->c, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr);
     std::free(atom);
     bool frameless = false;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
@@ -161,26 +159,11 @@ bool tst_Application::isFrameless(TQX11Windows::WindowId window)
 QVector<xcb_window_t> tst_Application::stack()
 {
     QVector<xcb_window_t> out;
-    auto *tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
-    if (!tree)
-        return out;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto *attributes = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            out.append(children[i]);
-        std::free(attributes);
+    for (xcb_window_t window : x->stack()) {
+        if (x->isViewable(window))
+            out.append(window);
     }
-    std::free(tree);
     return out;
-}
-
-xcb_window_t tst_Application::focus()
-{
-    auto *reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-    const xcb_window_t window = reply ? reply->focus : 0;
-    std::free(reply);
-    return window;
 }
 
 void tst_Application::firstStartShowsTheWindow()
@@ -244,7 +227,7 @@ void tst_Application::secondStartRaisesTheFirst()
     QCOMPARE(second->exitCode(), alreadyRunningExit);
 
     QCOMPARE(stack().constLast(), xcb_window_t(window));
-    QTRY_COMPARE_WITH_TIMEOUT(focus(), xcb_window_t(window), startTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focus(), xcb_window_t(window), startTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
@@ -317,9 +300,7 @@ void tst_Application::killedCopyLeavesNoLock()
 
 void tst_Application::cleanupTestCase()
 {
-    if (x)
-        xcb_disconnect(x);
-    x = nullptr;
+    x.reset();
 }
 
 QTEST_MAIN(tst_Application)

@@ -1,5 +1,4 @@
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -14,6 +13,7 @@
 
 #include "shell/tq_instance.h"
 #include "shell/tq_language.h"
+#include "support/x_client.h"
 
 using platform::TQX11Windows;
 
@@ -61,26 +61,21 @@ private:
     // showed and presses the button, as the user would.
     BoxSeen runShowAlreadyRunning(bool uninstall);
 
-    xcb_atom_t atom(const char *name);
     xcb_window_t makeWindow(const QByteArray &title, Owner owner, bool map = true, bool iconic = false);
-    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    // The windows the test made, from the bottom of the stack to the top.
     QVector<xcb_window_t> stack();
-    bool isViewable(xcb_window_t window);
     // Windows that received WM_DELETE_WINDOW since the last call.
     QVector<xcb_window_t> closeRequests();
 
-    xcb_connection_t *c = nullptr;
-    xcb_window_t root = 0;
+    std::unique_ptr<fixture::XClient> x;
     QProcess foreign;
     QVector<xcb_window_t> made;
 };
 
 void tst_TQInstance::initTestCase()
 {
-    int screen = 0;
-    c = xcb_connect(nullptr, &screen);
-    QVERIFY2(!xcb_connection_has_error(c), "the test runs on its own X display");
-    root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    x = std::make_unique<fixture::XClient>();
+    QVERIFY2(x->isConnected(), "the test runs on its own X display");
     // Some other program, alive for the whole test.
     foreign.start(QStringLiteral("cat"), QStringList());
     QVERIFY(foreign.waitForStarted());
@@ -90,32 +85,24 @@ void tst_TQInstance::cleanupTestCase()
 {
     foreign.closeWriteChannel();
     foreign.waitForFinished();
-    xcb_disconnect(c);
+    x.reset();
 }
 
 void tst_TQInstance::cleanup()
 {
     for (xcb_window_t window : qAsConst(made))
-        xcb_destroy_window(c, window);
+        xcb_destroy_window(x->c, window);
     made.clear();
-    sync();
+    x->sync();
     closeRequests();
-}
-
-xcb_atom_t tst_TQInstance::atom(const char *name)
-{
-    auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
 }
 
 xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bool map, bool iconic)
 {
-    const xcb_window_t id = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, 10, 10, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    const xcb_window_t id = xcb_generate_id(x->c);
+    xcb_create_window(x->c, XCB_COPY_FROM_PARENT, id, x->root, 10, 10, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
                         quint32(title.size()), title.constData());
     quint32 pid = 0;
     switch (owner) {
@@ -125,14 +112,14 @@ xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bo
     case NoProcess: break;
     }
     if (pid)
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     if (iconic) {
         const quint32 state[2] = {3, 0};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("WM_STATE"), atom("WM_STATE"), 32, 2, state);
+        xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("WM_STATE"), x->atom("WM_STATE"), 32, 2, state);
     }
     if (map)
-        xcb_map_window(c, id);
-    sync();
+        xcb_map_window(x->c, id);
+    x->sync();
     made.append(id);
     return id;
 }
@@ -140,39 +127,23 @@ xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bo
 QVector<xcb_window_t> tst_TQInstance::stack()
 {
     QVector<xcb_window_t> out;
-    auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return out;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        if (made.contains(children[i]))
-            out.append(children[i]);
+    for (xcb_window_t window : x->stack()) {
+        if (made.contains(window))
+            out.append(window);
     }
-    std::free(tree);
     return out;
-}
-
-bool tst_TQInstance::isViewable(xcb_window_t window)
-{
-    auto *attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    return viewable;
 }
 
 QVector<xcb_window_t> tst_TQInstance::closeRequests()
 {
-    sync();
-    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+    x->sync();
+    const xcb_atom_t protocols = x->atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = x->atom("WM_DELETE_WINDOW");
     QVector<xcb_window_t> out;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-            const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
-            if (message->type == protocols && message->data.data32[0] == deleteWindow)
-                out.append(message->window);
-        }
-        std::free(event);
+    xcb_client_message_event_t message;
+    while (x->takeClientMessage(protocols, &message)) {
+        if (message.data.data32[0] == deleteWindow)
+            out.append(message.window);
     }
     return out;
 }
@@ -213,7 +184,7 @@ void tst_TQInstance::activateRestoresAndRaises()
     QVERIFY2(activateInstanceWindow(windows, minimised), "the enumeration goes on");
     QVERIFY2(activateInstanceWindow(windows, other), "the enumeration goes on");
     windows.sync();
-    QVERIFY2(isViewable(minimised), "a minimised copy is shown again");
+    QVERIFY2(x->isViewable(minimised), "a minimised copy is shown again");
     QCOMPARE(stack().constLast(), minimised);
 }
 
@@ -227,7 +198,7 @@ void tst_TQInstance::activateLeavesHiddenAndForeignWindows()
     for (const auto window : windows.topLevelWindows())
         QVERIFY(activateInstanceWindow(windows, window));
     windows.sync();
-    QVERIFY2(!isViewable(hidden), "a hidden window is left alone");
+    QVERIFY2(!x->isViewable(hidden), "a hidden window is left alone");
     QCOMPARE(stack().constLast(), top);
     QVERIFY(stack().contains(foreignWindow));
 }
@@ -318,8 +289,8 @@ void tst_TQInstance::alreadyRunningBoxThenRaise()
     QCOMPARE(seen.buttonText, plain.button(QMessageBox::Ok)->text());
     QVERIFY2(seen.buttonIsDefault, "Ok is the default button");
 
-    sync();
-    QVERIFY2(isViewable(running), "the minimised running copy is shown again");
+    x->sync();
+    QVERIFY2(x->isViewable(running), "the minimised running copy is shown again");
     QCOMPARE(stack().constLast(), running);
 }
 
