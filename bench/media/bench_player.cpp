@@ -8,10 +8,11 @@
 // Figures: CPU seconds (user + system, all threads) per second of media
 // played at 1x and at 4x (frame-skip divisor 12, as the viewer sets it),
 // against `ffmpeg -threads 0 -i CLIP -f null -` decoding the whole file;
-// frames the renderer received and painted, and how many of the frames due
-// never arrived; the longest wall-clock gap without progress at 4x; the
-// latency of a seek while paused (to the frame on screen) against
-// `ffmpeg -ss T -i CLIP -frames:v 1 -f null -`.
+// frames the renderer received and painted, how many of the frames due
+// never arrived, and the part of our CPU time the GUI thread (the Widget
+// renderer's conversion and painting) took; the longest wall-clock gap
+// without progress at 4x; the latency of a seek while paused (to the frame
+// on screen) against `ffmpeg -ss T -i CLIP -frames:v 1 -f null -`.
 
 #include <atomic>
 #include <chrono>
@@ -79,6 +80,7 @@ struct Playback {
     int received = 0;
     int paints = 0;
     double longestStallSeconds = 0;
+    double guiCpuSeconds = 0; // this thread: the renderer's conversion and painting
 };
 
 bool waitFor(QObject *sender, const char *signal, int timeoutMs)
@@ -105,6 +107,7 @@ Playback play(const QString &clip, CountingRenderer *renderer, qreal speed, int 
     const int received0 = renderer->received;
     const int paints0 = renderer->paints;
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double gui0 = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer wall;
     wall.start();
 
@@ -135,6 +138,7 @@ Playback play(const QString &clip, CountingRenderer *renderer, qreal speed, int 
     sampler.stop();
 
     r.cpuSeconds = cpuSeconds(RUSAGE_SELF) - cpu0;
+    r.guiCpuSeconds = cpuSeconds(RUSAGE_THREAD) - gui0;
     r.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
     r.mediaSeconds = double(player.duration() - startPosition) / 1000.0;
     r.received = renderer->received - received0;
@@ -267,7 +271,8 @@ int main(int argc, char **argv)
          {std::make_tuple(QStringLiteral("1x"), normal, 1), std::make_tuple(QStringLiteral("4x"), fast, 12)}) {
         const int due = int(std::lround(p.mediaSeconds * fps / divisor));
         say(QStringLiteral("info: %1: %2 media s in %3 wall s (%4x real time); frames received %5 of %6 due "
-                           "(%7 dropped), painted %8; longest stall %9 s")
+                           "(%7 dropped), painted %8; longest stall %9 s; of our CPU the GUI thread "
+                           "(conversion and painting) %10")
                 .arg(name)
                 .arg(p.mediaSeconds, 0, 'f', 1)
                 .arg(p.wallSeconds, 0, 'f', 1)
@@ -276,7 +281,8 @@ int main(int argc, char **argv)
                 .arg(due)
                 .arg(std::max(0, due - p.received))
                 .arg(p.paints)
-                .arg(p.longestStallSeconds, 0, 'f', 3));
+                .arg(p.longestStallSeconds, 0, 'f', 3)
+                .arg(perSecond(p.guiCpuSeconds, p.mediaSeconds)));
         const double ratio = (p.cpuSeconds / p.mediaSeconds) / peerPerSecond;
         say(QStringLiteral("playback %1: ours %2, ffmpeg decode %3, ours/ffmpeg %4 (target <= 1.3x) %5")
                 .arg(name, perSecond(p.cpuSeconds, p.mediaSeconds), perSecond(peerCpuMedian, media),
