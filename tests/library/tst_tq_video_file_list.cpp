@@ -13,6 +13,7 @@
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
 #include "support/riff_writer.h"
 #include "support/video_list_reset.h"
@@ -37,17 +38,8 @@ namespace {
 // with the model line in its strd chunk.
 QByteArray recording(quint32 seconds = 10)
 {
-    fixture::AviBuilder b;
-    fixture::AviStream video;
-    video.header.scale = 1;
-    video.header.rate = 30;
-    video.header.length = seconds * 30;
-    video.strf = fixture::strfVideo(1280, 720);
-    video.strd = fixture::strd("DORNAVELT 2CH\r\n");
-    b.main.streams = 1;
+    fixture::AviBuilder b = fixture::cameraRecording(fixture::cameraModelLine, seconds * 30);
     b.main.totalFrames = seconds * 30;
-    b.streams << video;
-    b.chunks << fixture::AviChunk{"00dc", QByteArray(64, '\x41'), 0x10};
     return b.build();
 }
 

@@ -11,10 +11,10 @@
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "support/camera_recording.h"
 #include "support/card_tree.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
-#include "support/riff_writer.h"
 
 namespace {
 
@@ -24,16 +24,7 @@ using fixture::Tree;
 // 60 s of the supported camera, or of another one.
 QByteArray aviFile(bool supported = true)
 {
-    fixture::AviBuilder b;
-    fixture::AviStream s;
-    s.header.rate = 30;
-    s.header.length = 1800;
-    s.strf = fixture::strfVideo(1280, 720);
-    s.strd = fixture::strd(supported ? "DORNAVELT 2CH\r\n" : "OTHERCAM 1CH\r\n");
-    b.streams << s;
-    b.main.streams = 1;
-    b.chunks << fixture::AviChunk{"00dc", "frame!", 0x10};
-    return b.build();
+    return fixture::cameraRecording(supported ? fixture::cameraModelLine : "OTHERCAM 1CH\r\n", 1800).build();
 }
 
 QByteArray mp4File()

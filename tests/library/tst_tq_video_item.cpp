@@ -15,6 +15,7 @@
 #include "library/tq_video_group.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "support/camera_recording.h"
 #include "support/card_tree.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
@@ -33,16 +34,7 @@ const QByteArray kModelText =
 // camera (or another one).
 QByteArray aviFile(const QByteArray &strdText = kModelText)
 {
-    fixture::AviBuilder b;
-    fixture::AviStream s;
-    s.header.rate = 30;
-    s.header.length = 1800;
-    s.strf = fixture::strfVideo(1280, 720);
-    s.strd = fixture::strd(strdText);
-    b.streams << s;
-    b.main.streams = 1;
-    b.chunks << fixture::AviChunk{"00dc", "frame!", 0x10};
-    return b.build();
+    return fixture::cameraRecording(strdText, 1800).build();
 }
 
 // 60 s; the EMTO box names a supported camera unless told otherwise.

@@ -14,8 +14,8 @@
 #include "library/tq_video_type.h"
 #include "shell/tq_tool_button.h"
 #include "shell/tq_video_file_list_loader.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
-#include "support/riff_writer.h"
 #include "support/video_list_reset.h"
 
 namespace {
@@ -25,17 +25,7 @@ constexpr int RunTimeoutMs = 20000;
 
 QByteArray recording()
 {
-    fixture::AviBuilder b;
-    fixture::AviStream video;
-    video.header.scale = 1;
-    video.header.rate = 30;
-    video.header.length = 300;
-    video.strf = fixture::strfVideo(1280, 720);
-    video.strd = fixture::strd("DORNAVELT 2CH\r\n");
-    b.main.streams = 1;
-    b.streams << video;
-    b.chunks << fixture::AviChunk{"00dc", QByteArray(64, '\x41'), 0x10};
-    return b.build();
+    return fixture::cameraRecording(fixture::cameraModelLine, 300).build();
 }
 
 } // namespace

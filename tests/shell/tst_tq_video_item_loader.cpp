@@ -8,9 +8,9 @@
 #include "formats/tq_gps_track.h"
 #include "library/tq_video_item.h"
 #include "shell/tq_video_item_loader.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
 #include "support/nmea_writer.h"
-#include "support/riff_writer.h"
 
 namespace {
 
@@ -20,20 +20,10 @@ constexpr int RunTimeoutMs = 20000;
 // A supported recording whose strd chunk carries `fixes` RMC sentences.
 QByteArray recordingWithTrack(int fixes)
 {
-    QByteArray text = "DORNAVELT 2CH\r\n";
+    QByteArray text = fixture::cameraModelLine;
     for (int s = 0; s < fixes; ++s)
         text += fixture::rmcAt(50.08 + s * 0.0001, 14.42 + s * 0.0001, 60.0, 45.0, 8 * 3600 + s) + "\r\n";
-    fixture::AviBuilder b;
-    fixture::AviStream video;
-    video.header.scale = 1;
-    video.header.rate = 30;
-    video.header.length = 300;
-    video.strf = fixture::strfVideo(1280, 720);
-    video.strd = fixture::strd(text);
-    b.main.streams = 1;
-    b.streams << video;
-    b.chunks << fixture::AviChunk{"00dc", QByteArray(64, '\x41'), 0x10};
-    return b.build();
+    return fixture::cameraRecording(text, 300).build();
 }
 
 } // namespace
