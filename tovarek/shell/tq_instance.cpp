@@ -15,6 +15,19 @@ const QString instanceTitle = QStringLiteral("ZK_Ostrel");
 // ends (and an uninstaller goes on).
 constexpr unsigned long closeWaitMs = 200;
 
+// Offers every top-level window to visit until it answers false, then waits
+// until the display server has taken what was asked of it.
+void forEachTopLevelWindow(bool (*visit)(platform::TQX11Windows &, platform::TQX11Windows::WindowId))
+{
+    platform::TQX11Windows windows;
+    const auto list = windows.topLevelWindows();
+    for (const auto window : list) {
+        if (!visit(windows, window))
+            break;
+    }
+    windows.sync();
+}
+
 } // namespace
 
 bool isInstanceWindow(platform::TQX11Windows &windows, platform::TQX11Windows::WindowId window)
@@ -54,24 +67,12 @@ void showAlreadyRunning(bool uninstall)
                          QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
         box.exec();
-        platform::TQX11Windows windows;
-        const auto list = windows.topLevelWindows();
-        for (const auto window : list) {
-            if (!closeInstanceWindow(windows, window))
-                break;
-        }
-        windows.sync();
+        forEachTopLevelWindow(closeInstanceWindow);
         QThread::msleep(closeWaitMs);
     } else {
         TQMessageBox box(QMessageBox::Critical, QString(), QObject::tr("TQSTRING_ALREADY_RUNNING"), QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
-        platform::TQX11Windows windows;
-        const auto list = windows.topLevelWindows();
-        for (const auto window : list) {
-            if (!activateInstanceWindow(windows, window))
-                break;
-        }
-        windows.sync();
+        forEachTopLevelWindow(activateInstanceWindow);
     }
 }
