@@ -1,5 +1,6 @@
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <QColor>
 #include <QMutex>
@@ -49,10 +50,10 @@ AVFrame *yuvFrame(AVPixelFormat format, AVColorRange range, AVColorSpace space, 
     }
     const int chromaHeight = format == AV_PIX_FMT_YUVJ422P ? f->height : f->height / 2;
     for (int row = 0; row < f->height; ++row)
-        memset(f->data[0] + row * f->linesize[0], y, size_t(f->width));
+        std::memset(f->data[0] + row * f->linesize[0], y, size_t(f->width));
     for (int row = 0; row < chromaHeight; ++row) {
-        memset(f->data[1] + row * f->linesize[1], u, size_t(f->width / 2));
-        memset(f->data[2] + row * f->linesize[2], v, size_t(f->width / 2));
+        std::memset(f->data[1] + row * f->linesize[1], u, size_t(f->width / 2));
+        std::memset(f->data[2] + row * f->linesize[2], v, size_t(f->width / 2));
     }
     return f;
 }
