@@ -59,7 +59,7 @@ int frameNumber(const QImage &image)
     return number;
 }
 
-QString makeClip(const QString &folder, const QString &name, const Spec &spec, QString *error)
+QString makeClip(const QString &folder, const QString &name, const ClipSpec &clip, QString *error)
 {
     const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
@@ -72,8 +72,8 @@ QString makeClip(const QString &folder, const QString &name, const Spec &spec, Q
         *error = QStringLiteral("cannot write ") + raw;
         return QString();
     }
-    for (int i = 0; i < spec.frames; ++i) {
-        const QByteArray picture = framePicture(i, spec.width, spec.height);
+    for (int i = 0; i < clip.frames; ++i) {
+        const QByteArray picture = framePicture(i, clip.width, clip.height);
         if (rawFile.write(picture) != picture.size()) {
             *error = QStringLiteral("short write to ") + raw;
             return QString();
@@ -82,23 +82,23 @@ QString makeClip(const QString &folder, const QString &name, const Spec &spec, Q
     rawFile.close();
 
     const QString path = QDir(folder).filePath(name);
-    const QString seconds = QString::number(double(spec.frames) / spec.fps, 'f', 3);
+    const QString seconds = QString::number(double(clip.frames) / clip.fps, 'f', 3);
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
                      QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
                      QStringLiteral("gray"), QStringLiteral("-s"),
-                     QStringLiteral("%1x%2").arg(spec.width).arg(spec.height), QStringLiteral("-r"),
-                     QString::number(spec.fps), QStringLiteral("-i"), raw};
-    if (spec.audio) {
-        const int rate = spec.kind == Kind::MjpegPcmAvi ? 16000 : 44100;
+                     QStringLiteral("%1x%2").arg(clip.width).arg(clip.height), QStringLiteral("-r"),
+                     QString::number(clip.fps), QStringLiteral("-i"), raw};
+    if (clip.audio) {
+        const int rate = clip.kind == Kind::MjpegPcmAvi ? 16000 : 44100;
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)
              << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map")
              << QStringLiteral("1:a");
     }
-    if (spec.kind == Kind::MjpegPcmAvi) {
+    if (clip.kind == Kind::MjpegPcmAvi) {
         args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-q:v")
              << QStringLiteral("3") << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p");
-        if (spec.audio)
+        if (clip.audio)
             args << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << QStringLiteral("-ac")
                  << QStringLiteral("1");
         args << QStringLiteral("-f") << QStringLiteral("avi");
@@ -107,11 +107,11 @@ QString makeClip(const QString &folder, const QString &name, const Spec &spec, Q
         // where each key frame is.
         args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
              << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("18")
-             << QStringLiteral("-g") << QString::number(spec.gop) << QStringLiteral("-keyint_min")
-             << QString::number(spec.gop) << QStringLiteral("-sc_threshold") << QStringLiteral("0")
+             << QStringLiteral("-g") << QString::number(clip.gop) << QStringLiteral("-keyint_min")
+             << QString::number(clip.gop) << QStringLiteral("-sc_threshold") << QStringLiteral("0")
              << QStringLiteral("-bf") << QStringLiteral("0") << QStringLiteral("-pix_fmt")
              << QStringLiteral("yuv420p");
-        if (spec.audio)
+        if (clip.audio)
             args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
                  << QStringLiteral("64k");
         args << QStringLiteral("-f") << QStringLiteral("mp4");

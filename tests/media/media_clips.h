@@ -16,7 +16,7 @@ enum class Kind {
     H264AacMp4,  // H.264 (no B-frames, a key frame every `gop` frames) + AAC in MP4
 };
 
-struct Spec {
+struct ClipSpec {
     Kind kind = Kind::MjpegPcmAvi;
     int frames = 50;
     int fps = 25;
@@ -28,7 +28,7 @@ struct Spec {
 
 // Writes `name` into `folder`; the full path, or empty with `error` set (for
 // example when ffmpeg is missing).
-QString makeClip(const QString &folder, const QString &name, const Spec &spec, QString *error);
+QString makeClip(const QString &folder, const QString &name, const ClipSpec &clip, QString *error);
 
 // The 8-bit grey picture of frame `number`.
 QByteArray framePicture(int number, int width, int height);

@@ -65,10 +65,10 @@ void tst_AudioOutput::initTestCase()
 
     if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
         return;
-    clips::Spec spec;
-    spec.kind = clips::Kind::H264AacMp4;
+    clips::ClipSpec clip;
+    clip.kind = clips::Kind::H264AacMp4;
     QString error;
-    mp4 = clips::makeClip(dir.path(), QStringLiteral("sound.mp4"), spec, &error);
+    mp4 = clips::makeClip(dir.path(), QStringLiteral("sound.mp4"), clip, &error);
     QVERIFY2(!mp4.isEmpty(), qPrintable(error));
 }
 

@@ -174,14 +174,14 @@ void tst_AVPlayer::initTestCase()
     if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
         QSKIP("the ffmpeg command makes the test recordings and is not installed");
     QString error;
-    clips::Spec spec;
-    spec.frames = kFrames;
-    spec.kind = clips::Kind::MjpegPcmAvi;
-    avi = clips::makeClip(dir.path(), QStringLiteral("clip.avi"), spec, &error);
+    clips::ClipSpec recording;
+    recording.frames = kFrames;
+    recording.kind = clips::Kind::MjpegPcmAvi;
+    avi = clips::makeClip(dir.path(), QStringLiteral("clip.avi"), recording, &error);
     QVERIFY2(!avi.isEmpty(), qPrintable(error));
-    spec.kind = clips::Kind::H264AacMp4;
-    spec.gop = 10;
-    mp4 = clips::makeClip(dir.path(), QStringLiteral("clip.mp4"), spec, &error);
+    recording.kind = clips::Kind::H264AacMp4;
+    recording.gop = 10;
+    mp4 = clips::makeClip(dir.path(), QStringLiteral("clip.mp4"), recording, &error);
     QVERIFY2(!mp4.isEmpty(), qPrintable(error));
 }
 

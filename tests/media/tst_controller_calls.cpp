@@ -85,14 +85,14 @@ void tst_ControllerCalls::initTestCase()
     if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
         QSKIP("the ffmpeg command makes the test recordings and is not installed");
     QString error;
-    clips::Spec spec;
-    spec.frames = kFrames;
-    first = clips::makeClip(dir.path(), QStringLiteral("20190101_120000.AVI"), spec, &error);
+    clips::ClipSpec clip;
+    clip.frames = kFrames;
+    first = clips::makeClip(dir.path(), QStringLiteral("20190101_120000.AVI"), clip, &error);
     QVERIFY2(!first.isEmpty(), qPrintable(error));
-    spec.frames = 25;
-    second = clips::makeClip(dir.path(), QStringLiteral("20190101_120100.AVI"), spec, &error);
+    clip.frames = 25;
+    second = clips::makeClip(dir.path(), QStringLiteral("20190101_120100.AVI"), clip, &error);
     QVERIFY2(!second.isEmpty(), qPrintable(error));
-    third = clips::makeClip(dir.path(), QStringLiteral("20190101_120200.AVI"), spec, &error);
+    third = clips::makeClip(dir.path(), QStringLiteral("20190101_120200.AVI"), clip, &error);
     QVERIFY2(!third.isEmpty(), qPrintable(error));
 }
 
