@@ -43,100 +43,43 @@ bool AudioThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, Au
     if (!stream || !queue || !clock || !output)
         return false;
     const AVCodecParameters *par = stream->codecpar;
-    const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
-    if (!decoder || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+    if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0 || !openDecoder(stream, false))
         return false;
-    codec_ = avcodec_alloc_context3(decoder);
-    frame_ = av_frame_alloc();
-    if (!codec_ || !frame_ || avcodec_parameters_to_context(codec_, par) < 0
-        || avcodec_open2(codec_, decoder, nullptr) < 0) {
-        avcodec_free_context(&codec_);
-        av_frame_free(&frame_);
-        return false;
-    }
-    codec_->pkt_timebase = stream->time_base;
     outRate_ = par->sample_rate;
     outChannels_ = std::min(par->ch_layout.nb_channels, 2);
     if (!output->open(outRate_, outChannels_)) {
-        avcodec_free_context(&codec_);
-        av_frame_free(&frame_);
+        closeDecoder();
         return false;
     }
-    stream_ = stream;
-    queue_ = queue;
-    clock_ = clock;
     output_ = output;
     ended_ = std::move(ended);
-    abort_ = false;
-    handledFlushes_ = queue->flushCount();
     nextPts_ = 0.0;
-    thread_ = std::thread([this] { run(); });
+    startThread(stream, queue, clock);
     return true;
 }
 
 void AudioThread::stop()
 {
-    if (thread_.joinable()) {
-        abort_ = true;
-        queue_->abort();
-        clock_->wakeAll();
-        thread_.join();
-    }
+    joinThread();
     if (output_) {
         output_->close();
         output_ = nullptr;
     }
-    avcodec_free_context(&codec_);
-    av_frame_free(&frame_);
+    closeDecoder();
     swr_free(&swr_);
     swrFormat_ = -1;
 }
 
-void AudioThread::run()
+void AudioThread::flushed(const PacketItem &)
 {
-    PacketItem item;
-    while (!abort_ && queue_->get(&item)) {
-        switch (item.kind) {
-        case PacketItem::Flush:
-            avcodec_flush_buffers(codec_);
-            swr_free(&swr_); // drops the samples it held back
-            swrFormat_ = -1;
-            handledFlushes_ = item.serial;
-            break;
-        case PacketItem::End:
-            decode(nullptr);
-            if (!abort_ && !isStale() && ended_)
-                ended_();
-            break;
-        case PacketItem::Packet:
-            decode(item.packet);
-            av_packet_free(&item.packet);
-            break;
-        }
-    }
-    if (item.packet)
-        av_packet_free(&item.packet);
+    swr_free(&swr_); // drops the samples it held back
+    swrFormat_ = -1;
 }
 
-void AudioThread::decode(const AVPacket *packet)
+void AudioThread::ended()
 {
-    int sent = avcodec_send_packet(codec_, packet);
-    for (int rounds = 0; rounds < 64; ++rounds) {
-        bool gotFrame = false;
-        for (;;) {
-            const int ret = avcodec_receive_frame(codec_, frame_);
-            if (ret < 0)
-                break;
-            gotFrame = true;
-            handleFrame(frame_);
-            av_frame_unref(frame_);
-            if (abort_)
-                return;
-        }
-        if (sent != AVERROR(EAGAIN) || !gotFrame)
-            break;
-        sent = avcodec_send_packet(codec_, packet);
-    }
+    if (ended_)
+        ended_();
 }
 
 void AudioThread::handleFrame(const AVFrame *frame)
@@ -209,11 +152,6 @@ bool AudioThread::waitForClock(double seconds)
         if (clock_->waitUntil(seconds, generation))
             return true;
     }
-}
-
-bool AudioThread::isStale() const
-{
-    return queue_->flushCount() != handledFlushes_;
 }
 
 } // namespace tqav

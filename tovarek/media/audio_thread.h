@@ -1,24 +1,18 @@
 #ifndef MEDIA_AUDIO_THREAD_H
 #define MEDIA_AUDIO_THREAD_H
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include <QByteArray>
 #include <QtGlobal>
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
+#include "media/decoder_thread.h"
+
 struct SwrContext;
 
 namespace tqav {
 
-class AVClock;
 class AudioOutput;
-class PacketQueue;
 
 // Decodes the audio packets of one run, converts them to signed 16-bit
 // interleaved samples (at most two channels) and writes them to the audio
@@ -26,13 +20,11 @@ class PacketQueue;
 // near its time, a frame far behind the clock is dropped, and what the output
 // cannot take (the clock runs faster than the sound plays) is dropped too, so
 // the sound never holds up the pictures.
-class AudioThread
+class AudioThread final : public DecoderThread
 {
 public:
     AudioThread();
     ~AudioThread();
-    AudioThread(const AudioThread &) = delete;
-    AudioThread &operator=(const AudioThread &) = delete;
 
     // GUI thread: opens a decoder for `stream` and the output, and starts.
     // False when the stream cannot be decoded or played.
@@ -42,33 +34,23 @@ public:
     void stop();
 
 private:
-    void run();
-    void decode(const AVPacket *packet);
-    void handleFrame(const AVFrame *frame);
+    void flushed(const PacketItem &item) override;
+    void ended() override;
+    void handleFrame(const AVFrame *frame) override;
     bool waitForClock(double seconds);
-    bool isStale() const;
 
     // Set before start, read-only while running.
-    AVCodecContext *codec_ = nullptr;
-    AVStream *stream_ = nullptr;
-    PacketQueue *queue_ = nullptr;
-    AVClock *clock_ = nullptr;
     AudioOutput *output_ = nullptr;
     std::function<void()> ended_;
     int outRate_ = 0;
     int outChannels_ = 0;
 
-    std::thread thread_;
-    std::atomic<bool> abort_{false};
-
     // Audio thread only.
-    AVFrame *frame_ = nullptr;
     SwrContext *swr_ = nullptr;
     int swrFormat_ = -1;
     int swrRate_ = 0;
     int swrChannels_ = 0;
     QByteArray converted_;
-    int handledFlushes_ = 0;
     double nextPts_ = 0.0;
 };
 

@@ -70,6 +70,7 @@ private:
     friend class AVPlayer;
     friend class VideoThread;
     friend class AudioThread;
+    friend class DecoderThread;
 
     using Clock = std::chrono::steady_clock;
 

@@ -33,52 +33,25 @@ bool VideoThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, qi
     stop();
     if (!stream || !queue || !clock)
         return false;
-    const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!decoder)
+    if (!openDecoder(stream, true))
         return false;
-    codec_ = avcodec_alloc_context3(decoder);
-    frame_ = av_frame_alloc();
-    if (!codec_ || !frame_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0) {
-        avcodec_free_context(&codec_);
-        av_frame_free(&frame_);
-        return false;
-    }
-    codec_->pkt_timebase = stream->time_base;
-    codec_->thread_count = 0; // as many as the machine has
-    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-        avcodec_free_context(&codec_);
-        av_frame_free(&frame_);
-        return false;
-    }
 
-    stream_ = stream;
-    queue_ = queue;
-    clock_ = clock;
     startMs_ = startMs;
     hooks_ = hooks;
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frameDurationMs_ = (rate.num > 0 && rate.den > 0) ? qBound<qint64>(1, av_rescale(1000, rate.den, rate.num), 1000) : 40;
-    abort_ = false;
     step_ = false;
-    handledFlushes_ = queue->flushCount();
     seeking_ = false;
     firstFramePassed_ = false;
     lastPtsMs_ = startMs;
-    thread_ = std::thread([this] { run(); });
+    startThread(stream, queue, clock);
     return true;
 }
 
 void VideoThread::stop()
 {
-    if (thread_.joinable()) {
-        abort_ = true;
-        queue_->abort();
-        clock_->wakeAll();
-        thread_.join();
-    }
-    avcodec_free_context(&codec_);
-    av_frame_free(&frame_);
+    joinThread();
+    closeDecoder();
     step_ = false;
     finishSteps();
 }
@@ -116,54 +89,17 @@ void VideoThread::finishSteps()
     stepDone_.notify_all();
 }
 
-void VideoThread::run()
+void VideoThread::flushed(const PacketItem &item)
 {
-    PacketItem item;
-    while (!abort_ && queue_->get(&item)) {
-        switch (item.kind) {
-        case PacketItem::Flush:
-            avcodec_flush_buffers(codec_);
-            handledFlushes_ = item.serial;
-            seeking_ = true;
-            accurateSeek_ = item.accurate;
-            seekTargetMs_ = item.seekTargetMs;
-            break;
-        case PacketItem::End:
-            decode(nullptr);
-            if (!abort_ && !isStale() && hooks_.ended)
-                hooks_.ended();
-            // A seek may still come before the player ends the run.
-            break;
-        case PacketItem::Packet:
-            decode(item.packet);
-            av_packet_free(&item.packet);
-            break;
-        }
-    }
-    if (item.packet)
-        av_packet_free(&item.packet);
+    seeking_ = true;
+    accurateSeek_ = item.accurate;
+    seekTargetMs_ = item.seekTargetMs;
 }
 
-void VideoThread::decode(const AVPacket *packet)
+void VideoThread::ended()
 {
-    int sent = avcodec_send_packet(codec_, packet);
-    for (int rounds = 0; rounds < 64; ++rounds) {
-        bool gotFrame = false;
-        for (;;) {
-            const int ret = avcodec_receive_frame(codec_, frame_);
-            if (ret < 0)
-                break;
-            gotFrame = true;
-            handleFrame(frame_);
-            av_frame_unref(frame_);
-            if (abort_)
-                return;
-        }
-        // The decoder wanted its frames taken before it takes the packet.
-        if (sent != AVERROR(EAGAIN) || !gotFrame)
-            break;
-        sent = avcodec_send_packet(codec_, packet);
-    }
+    if (hooks_.ended)
+        hooks_.ended();
 }
 
 void VideoThread::handleFrame(const AVFrame *frame)
@@ -238,11 +174,6 @@ bool VideoThread::waitForClock(double seconds)
         if (clock_->waitUntil(seconds, generation))
             return true;
     }
-}
-
-bool VideoThread::isStale() const
-{
-    return queue_->flushCount() != handledFlushes_;
 }
 
 } // namespace tqav

@@ -5,21 +5,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <QtGlobal>
 
+#include "media/decoder_thread.h"
 #include "media/video_frame.h"
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
-
 namespace tqav {
-
-class AVClock;
-class PacketQueue;
 
 // Show one decoded frame in N while N is not 0 (fast playback). One value for
 // the whole process: the GUI thread writes it at speed changes, video threads
@@ -34,7 +26,7 @@ extern std::atomic<int> frameSkipDivisor;
 //
 // The object lives as long as its player and serves every run, so its frame
 // counter is never reset: not by a stop, a seek, a new file or a new divisor.
-class VideoThread
+class VideoThread final : public DecoderThread
 {
 public:
     struct Hooks {
@@ -51,8 +43,6 @@ public:
 
     VideoThread();
     ~VideoThread();
-    VideoThread(const VideoThread &) = delete;
-    VideoThread &operator=(const VideoThread &) = delete;
 
     // GUI thread: opens a decoder for `stream` and starts. False when the
     // stream cannot be decoded. `startMs` is the absolute media time that
@@ -72,23 +62,16 @@ public:
     bool waitForStep(quint64 step, int timeoutMs);
 
 private:
-    void run();
-    void decode(const AVPacket *packet);
-    void handleFrame(const AVFrame *frame);
+    void flushed(const PacketItem &item) override;
+    void ended() override;
+    void handleFrame(const AVFrame *frame) override;
     // False when the frame must not be shown after all: stop, or a seek came.
     bool waitForClock(double seconds);
-    bool isStale() const;
 
     // Set before start, read-only while running.
-    AVCodecContext *codec_ = nullptr;
-    AVStream *stream_ = nullptr;
-    PacketQueue *queue_ = nullptr;
-    AVClock *clock_ = nullptr;
     qint64 startMs_ = 0;
     Hooks hooks_;
 
-    std::thread thread_;
-    std::atomic<bool> abort_{false};
     std::atomic<bool> step_{false};
 
     // Steps asked for and steps done (shown, cancelled or ended with the run).
@@ -100,8 +83,6 @@ private:
 
     // Video thread only. frameCounter_ lives as long as the object.
     int frameCounter_ = 0;
-    AVFrame *frame_ = nullptr;
-    int handledFlushes_ = 0;
     bool seeking_ = false;
     bool accurateSeek_ = false;
     qint64 seekTargetMs_ = 0;

@@ -1,0 +1,120 @@
+#include "media/decoder_thread.h"
+
+#include "media/av_clock.h"
+#include "media/packet_queue.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace tqav {
+
+DecoderThread::DecoderThread() = default;
+
+DecoderThread::~DecoderThread() = default;
+
+bool DecoderThread::openDecoder(AVStream *stream, bool threaded)
+{
+    closeDecoder();
+    const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        return false;
+    codec_ = avcodec_alloc_context3(decoder);
+    frame_ = av_frame_alloc();
+    if (!codec_ || !frame_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0) {
+        closeDecoder();
+        return false;
+    }
+    codec_->pkt_timebase = stream->time_base;
+    if (threaded) {
+        codec_->thread_count = 0; // as many as the machine has
+        codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+    if (avcodec_open2(codec_, decoder, nullptr) < 0) {
+        closeDecoder();
+        return false;
+    }
+    return true;
+}
+
+void DecoderThread::closeDecoder()
+{
+    avcodec_free_context(&codec_);
+    av_frame_free(&frame_);
+}
+
+void DecoderThread::startThread(AVStream *stream, PacketQueue *queue, AVClock *clock)
+{
+    stream_ = stream;
+    queue_ = queue;
+    clock_ = clock;
+    abort_ = false;
+    handledFlushes_ = queue->flushCount();
+    thread_ = std::thread([this] { run(); });
+}
+
+void DecoderThread::joinThread()
+{
+    if (thread_.joinable()) {
+        abort_ = true;
+        queue_->abort();
+        clock_->wakeAll();
+        thread_.join();
+    }
+}
+
+bool DecoderThread::isStale() const
+{
+    return queue_->flushCount() != handledFlushes_;
+}
+
+void DecoderThread::run()
+{
+    PacketItem item;
+    while (!abort_ && queue_->get(&item)) {
+        switch (item.kind) {
+        case PacketItem::Flush:
+            avcodec_flush_buffers(codec_);
+            handledFlushes_ = item.serial;
+            flushed(item);
+            break;
+        case PacketItem::End:
+            decode(nullptr);
+            if (!abort_ && !isStale())
+                ended();
+            // A seek may still come before the player ends the run.
+            break;
+        case PacketItem::Packet:
+            decode(item.packet);
+            av_packet_free(&item.packet);
+            break;
+        }
+    }
+    if (item.packet)
+        av_packet_free(&item.packet);
+}
+
+void DecoderThread::decode(const AVPacket *packet)
+{
+    int sent = avcodec_send_packet(codec_, packet);
+    for (int rounds = 0; rounds < 64; ++rounds) {
+        bool gotFrame = false;
+        for (;;) {
+            const int ret = avcodec_receive_frame(codec_, frame_);
+            if (ret < 0)
+                break;
+            gotFrame = true;
+            handleFrame(frame_);
+            av_frame_unref(frame_);
+            if (abort_)
+                return;
+        }
+        // The decoder wanted its frames taken before it takes the packet.
+        if (sent != AVERROR(EAGAIN) || !gotFrame)
+            break;
+        sent = avcodec_send_packet(codec_, packet);
+    }
+}
+
+} // namespace tqav
