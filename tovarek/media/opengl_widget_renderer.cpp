@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include <QGenericMatrix>
-#include <QMutexLocker>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -125,6 +124,7 @@ QOpenGLShaderProgram *makeProgram(const char *fragment, QObject *parent)
 OpenGLWidgetRenderer::OpenGLWidgetRenderer(QWidget *parent)
     : QOpenGLWidget(parent)
     , available_(openGLWorks())
+    , latest_(this)
 {
 }
 
@@ -143,26 +143,7 @@ OpenGLWidgetRenderer::~OpenGLWidgetRenderer()
 
 void OpenGLWidgetRenderer::receiveFrame(const VideoFrame &frame)
 {
-    {
-        QMutexLocker lock(&frameMutex_);
-        frame_ = frame;
-        ++frameSerial_;
-    }
-    requestUpdate();
-}
-
-void OpenGLWidgetRenderer::requestUpdate()
-{
-    if (updatePosted_.exchange(true))
-        return;
-    // Only the GUI thread may touch the widget or its context.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePosted_ = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    latest_.put(frame);
 }
 
 void OpenGLWidgetRenderer::outAspectRatioChanged()
@@ -287,13 +268,8 @@ void OpenGLWidgetRenderer::paintGL()
     if (!glReady_)
         return;
 
-    VideoFrame frame;
     quint64 serial;
-    {
-        QMutexLocker lock(&frameMutex_);
-        frame = frame_;
-        serial = frameSerial_;
-    }
+    const VideoFrame frame = latest_.take(&serial);
     if (!frame.isValid())
         return;
 

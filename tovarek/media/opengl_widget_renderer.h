@@ -1,13 +1,12 @@
 #ifndef MEDIA_OPENGL_WIDGET_RENDERER_H
 #define MEDIA_OPENGL_WIDGET_RENDERER_H
 
-#include <atomic>
 #include <vector>
 
-#include <QMutex>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 
+#include "media/latest_frame.h"
 #include "media/video_renderer.h"
 
 class QOpenGLShaderProgram;
@@ -41,7 +40,6 @@ protected:
 private:
     enum Plane { Y, U, V, PlaneCount };
 
-    void requestUpdate();
     void releaseGL();
     bool uploadYuv(const VideoFrame &frame);
     bool uploadRgb(const VideoFrame &frame);
@@ -51,10 +49,7 @@ private:
     bool available_ = false;
 
     // Written on the video thread, taken by paintGL.
-    QMutex frameMutex_;
-    VideoFrame frame_;
-    quint64 frameSerial_ = 0;
-    std::atomic<bool> updatePosted_{false};
+    LatestFrame latest_;
 
     // GUI thread, with this widget's context current.
     bool glReady_ = false;

@@ -1,6 +1,5 @@
 #include "media/widget_renderer.h"
 
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -8,6 +7,7 @@ namespace tqav {
 
 WidgetRenderer::WidgetRenderer(QWidget *parent)
     : QWidget(parent)
+    , latest_(this)
 {
     // Every pixel is painted in paintEvent (picture and bars), so Qt need
     // not clear the background first.
@@ -21,27 +21,7 @@ WidgetRenderer::~WidgetRenderer() = default;
 
 void WidgetRenderer::receiveFrame(const VideoFrame &frame)
 {
-    {
-        QMutexLocker lock(&frameMutex_);
-        frame_ = frame;
-        ++frameSerial_;
-    }
-    requestUpdate();
-}
-
-void WidgetRenderer::requestUpdate()
-{
-    if (updatePosted_.exchange(true))
-        return;
-    // The widget belongs to the GUI thread; a queued call is the only safe
-    // way to reach it. A pending call dies with the widget.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            updatePosted_ = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    latest_.put(frame);
 }
 
 void WidgetRenderer::outAspectRatioChanged()
@@ -52,13 +32,8 @@ void WidgetRenderer::outAspectRatioChanged()
 
 void WidgetRenderer::paintEvent(QPaintEvent *event)
 {
-    VideoFrame frame;
     quint64 serial;
-    {
-        QMutexLocker lock(&frameMutex_);
-        frame = frame_;
-        serial = frameSerial_;
-    }
+    const VideoFrame frame = latest_.take(&serial);
 
     QPainter painter(this);
     const QRect target = frame.isValid() ? outRect(size(), frame.size()) : QRect();

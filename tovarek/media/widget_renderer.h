@@ -1,13 +1,11 @@
 #ifndef MEDIA_WIDGET_RENDERER_H
 #define MEDIA_WIDGET_RENDERER_H
 
-#include <atomic>
-
 #include <QImage>
-#include <QMutex>
 #include <QWidget>
 
 #include "media/frame_converter.h"
+#include "media/latest_frame.h"
 #include "media/video_renderer.h"
 
 namespace tqav {
@@ -34,15 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void requestUpdate();
-
     // Written on the video thread, taken by paintEvent.
-    QMutex frameMutex_;
-    VideoFrame frame_;
-    quint64 frameSerial_ = 0;
-    // Set while an update is posted and not yet run, so frames that arrive
-    // faster than the GUI paints never queue more than one update.
-    std::atomic<bool> updatePosted_{false};
+    LatestFrame latest_;
 
     // GUI thread only: the picture of the last painted frame, already
     // scaled to its rectangle, and the conversion that made it.
