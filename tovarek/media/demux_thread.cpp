@@ -41,10 +41,7 @@ void DemuxThread::stop()
         interrupt_ = true;
         wakeUp_.notify_all();
     }
-    if (setup_.videoQueue)
-        setup_.videoQueue->wake();
-    if (setup_.audioQueue)
-        setup_.audioQueue->wake();
+    wakeQueues();
     thread_.join();
 }
 
@@ -61,6 +58,11 @@ void DemuxThread::seek(qint64 targetMs, bool accurate)
         interrupt_ = true;
         wakeUp_.notify_all();
     }
+    wakeQueues();
+}
+
+void DemuxThread::wakeQueues()
+{
     if (setup_.videoQueue)
         setup_.videoQueue->wake();
     if (setup_.audioQueue)

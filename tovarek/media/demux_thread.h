@@ -57,6 +57,9 @@ private:
     };
 
     void run();
+    // Any thread: a put blocked on a full queue returns, so the thread sees
+    // a request made under the lock.
+    void wakeQueues();
     void doSeek(const SeekRequest &request);
     bool putEnd(PacketQueue *queue);
 
