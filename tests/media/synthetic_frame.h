@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRect>
+#include <QRegion>
 
 #include "media/video_frame.h"
 
@@ -113,6 +116,47 @@ inline bool near(const QColor &a, const QColor &b, int tolerance)
 inline QByteArray describe(const QColor &c)
 {
     return QByteArray::number(c.red()) + ',' + QByteArray::number(c.green()) + ',' + QByteArray::number(c.blue());
+}
+
+// Whether `image` shows the quadrant picture in `picture`, probed at the
+// centre of each quadrant with `tolerance`: empty when it does, else what
+// the first wrong probe saw, after `what` (for QVERIFY2).
+inline QByteArray quadrantsWrong(const QImage &image, const QRect &picture, int tolerance, const QByteArray &what)
+{
+    const int qx = picture.width() / 4;
+    const int qy = picture.height() / 4;
+    const struct {
+        QPoint at;
+        QColor colour;
+    } probes[] = {
+        {picture.topLeft() + QPoint(qx, qy), Qt::red},
+        {picture.topLeft() + QPoint(3 * qx, qy), Qt::green},
+        {picture.topLeft() + QPoint(qx, 3 * qy), Qt::blue},
+        {picture.topLeft() + QPoint(3 * qx, 3 * qy), Qt::white},
+    };
+    for (const auto &probe : probes) {
+        const QColor got(image.pixel(probe.at));
+        if (!near(got, probe.colour, tolerance))
+            return what + ' ' + describe(got) + " wanted " + describe(probe.colour);
+    }
+    return QByteArray();
+}
+
+// Whether every bar of `image` (all outside `picture`) is black, probed at
+// each bar's corners and centre: empty when it is, else the first pixel
+// that is not.
+inline QByteArray barsWrong(const QImage &image, const QRect &picture)
+{
+    const QRegion bars = QRegion(image.rect()).subtracted(picture);
+    for (const QRect &bar : bars) {
+        for (const QPoint &p : {bar.topLeft(), bar.bottomRight(), bar.center()}) {
+            const QColor got(image.pixel(p));
+            if (got != QColor(Qt::black))
+                return "bar pixel at " + QByteArray::number(p.x()) + ',' + QByteArray::number(p.y()) + " is "
+                    + describe(got);
+        }
+    }
+    return QByteArray();
 }
 
 } // namespace synthetic

@@ -115,30 +115,10 @@ void tst_OpenGLWidgetRenderer::draws()
     const QImage shot = r->grabFramebuffer();
     QCOMPARE(shot.size(), widgetSize);
 
-    const int qx = picture.width() / 4;
-    const int qy = picture.height() / 4;
-    const struct {
-        QPoint at;
-        QColor colour;
-    } probes[] = {
-        {picture.topLeft() + QPoint(qx, qy), Qt::red},
-        {picture.topLeft() + QPoint(3 * qx, qy), Qt::green},
-        {picture.topLeft() + QPoint(qx, 3 * qy), Qt::blue},
-        {picture.topLeft() + QPoint(3 * qx, 3 * qy), Qt::white},
-    };
-    for (const auto &probe : probes) {
-        const QColor got = pixel(shot, probe.at);
-        QVERIFY2(synthetic::near(got, probe.colour, 12),
-                 "quadrant colour " + synthetic::describe(got) + " wanted " + synthetic::describe(probe.colour));
-    }
-    const QRegion bars = QRegion(QRect(QPoint(0, 0), widgetSize)).subtracted(picture);
-    for (const QRect &bar : bars) {
-        for (const QPoint &p : {bar.topLeft(), bar.bottomRight(), bar.center()}) {
-            QVERIFY2(pixel(shot, p) == QColor(Qt::black),
-                     "bar pixel at " + QByteArray::number(p.x()) + ',' + QByteArray::number(p.y()) + " is "
-                         + synthetic::describe(pixel(shot, p)));
-        }
-    }
+    const QByteArray wrong = synthetic::quadrantsWrong(shot, picture, 12, "quadrant colour");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
+    const QByteArray bars = synthetic::barsWrong(shot, picture);
+    QVERIFY2(bars.isEmpty(), bars.constData());
 }
 
 void tst_OpenGLWidgetRenderer::paddedRows()

@@ -144,15 +144,8 @@ void tst_PlaybackOutputs::cropWhilePlayingAndPaused()
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     const QImage captured(path);
     QCOMPARE(captured.size(), QSize(320, 180));
-    const struct {
-        QPoint at;
-        QColor colour;
-    } probes[] = {{{80, 45}, Qt::red}, {{240, 45}, Qt::green}, {{80, 135}, Qt::blue}, {{240, 135}, Qt::white}};
-    for (const auto &probe : probes) {
-        const QColor got(captured.pixel(probe.at));
-        QVERIFY2(synthetic::near(got, probe.colour, 30),
-                 "captured whole frame " + synthetic::describe(got) + " wanted " + synthetic::describe(probe.colour));
-    }
+    const QByteArray wrong = synthetic::quadrantsWrong(captured, QRect(0, 0, 320, 180), 30, "captured whole frame");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
 
     player.stop();
     player.setRenderer(nullptr);

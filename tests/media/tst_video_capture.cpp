@@ -99,15 +99,8 @@ void tst_VideoCapture::jpegContent()
     QVERIFY2(file.read(3) == QByteArray("\xff\xd8\xff", 3), "a JPEG file, whatever the suffix says");
     const QImage image(path, "JPG");
     QCOMPARE(image.size(), QSize(w, h));
-    const struct {
-        QPoint at;
-        QColor colour;
-    } probes[] = {{{16, 12}, Qt::red}, {{48, 12}, Qt::green}, {{16, 36}, Qt::blue}, {{48, 36}, Qt::white}};
-    for (const auto &probe : probes) {
-        const QColor got(image.pixel(probe.at));
-        QVERIFY2(synthetic::near(got, probe.colour, 24),
-                 "captured colour " + synthetic::describe(got) + " wanted " + synthetic::describe(probe.colour));
-    }
+    const QByteArray wrong = synthetic::quadrantsWrong(image, QRect(0, 0, w, h), 24, "captured colour");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
 }
 
 void tst_VideoCapture::noFrameFails()

@@ -118,34 +118,14 @@ void tst_WidgetRenderer::paintsWithBars()
     QCOMPARE(shot.size(), widgetSize);
 
     // Each quadrant's centre shows its colour, inside the expected rectangle.
-    const int qx = picture.width() / 4;
-    const int qy = picture.height() / 4;
-    const struct {
-        QPoint at;
-        QColor colour;
-    } probes[] = {
-        {picture.topLeft() + QPoint(qx, qy), Qt::red},
-        {picture.topLeft() + QPoint(3 * qx, qy), Qt::green},
-        {picture.topLeft() + QPoint(qx, 3 * qy), Qt::blue},
-        {picture.topLeft() + QPoint(3 * qx, 3 * qy), Qt::white},
-    };
-    for (const auto &probe : probes) {
-        const QColor got = pixel(shot, probe.at);
-        QVERIFY2(synthetic::near(got, probe.colour, 12),
-                 "quadrant colour " + synthetic::describe(got) + " wanted " + synthetic::describe(probe.colour));
-    }
+    const QByteArray wrong = synthetic::quadrantsWrong(shot, picture, 12, "quadrant colour");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
     // Just inside the picture's corners: picture, not bar.
     QVERIFY2(pixel(shot, picture.topLeft()) != QColor(Qt::black), "the picture reaches its top-left corner");
     QVERIFY2(pixel(shot, picture.bottomRight()) != QColor(Qt::black), "the picture reaches its bottom-right corner");
     // Bars: every pixel outside the rectangle is black.
-    const QRegion bars = QRegion(QRect(QPoint(0, 0), widgetSize)).subtracted(picture);
-    for (const QRect &bar : bars) {
-        for (const QPoint &p : {bar.topLeft(), bar.bottomRight(), bar.center()}) {
-            QVERIFY2(pixel(shot, p) == QColor(Qt::black),
-                     "bar pixel at " + QByteArray::number(p.x()) + ',' + QByteArray::number(p.y()) + " is "
-                         + synthetic::describe(pixel(shot, p)));
-        }
-    }
+    const QByteArray bars = synthetic::barsWrong(shot, picture);
+    QVERIFY2(bars.isEmpty(), bars.constData());
 }
 
 void tst_WidgetRenderer::rgbFrame()
