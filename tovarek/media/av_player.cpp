@@ -435,15 +435,7 @@ bool AVPlayer::startRun()
         }
         capture_->setVideoFrame(frame);
     };
-    hooks.seekFinished = [this, run](qint64 absoluteMs) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, absoluteMs] {
-                if (run == runId_)
-                    emit seekFinished(toPosition(absoluteMs));
-            },
-            Qt::QueuedConnection);
-    };
+    hooks.seekFinished = [this, run](qint64 absoluteMs) { postSeekFinished(run, absoluteMs); };
     hooks.ended = [this, run] {
         QMetaObject::invokeMethod(this, [this, run] { onStreamEnded(run, true); }, Qt::QueuedConnection);
     };
@@ -473,16 +465,21 @@ bool AVPlayer::startRun()
     setup.seeked = [this, run, reportSeeks](qint64 targetMs) {
         clock_->setTime(double(targetMs) / 1000.0);
         if (reportSeeks)
-            QMetaObject::invokeMethod(
-                this,
-                [this, run, targetMs] {
-                    if (run == runId_)
-                        emit seekFinished(toPosition(targetMs));
-                },
-                Qt::QueuedConnection);
+            postSeekFinished(run, targetMs);
     };
     demux_->start(setup);
     return true;
+}
+
+void AVPlayer::postSeekFinished(quint64 runId, qint64 absoluteMs)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, runId, absoluteMs] {
+            if (runId == runId_)
+                emit seekFinished(toPosition(absoluteMs));
+        },
+        Qt::QueuedConnection);
 }
 
 bool AVPlayer::stopRun()

@@ -193,6 +193,9 @@ private:
     // Ends the threads of a run; true when one was running.
     bool stopRun();
     void onStreamEnded(quint64 runId, bool video);
+    // Any thread: emits seekFinished on the GUI thread, unless run `runId`
+    // has ended by then.
+    void postSeekFinished(quint64 runId, qint64 absoluteMs);
     qint64 toPosition(qint64 absoluteMs) const;
     qint64 toAbsolute(qint64 positionMs) const;
 
