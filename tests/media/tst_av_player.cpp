@@ -39,8 +39,13 @@ struct Shown {
 class RecordingRenderer : public VideoRenderer
 {
 public:
-    // Before playback starts: the video thread reads it.
-    void setClock(AVClock *masterClock) { clock = masterClock; }
+    // Before playback starts: becomes the player's renderer and notes its
+    // master clock, which the video thread reads at each frame.
+    void attachTo(AVPlayer &player)
+    {
+        clock = player.masterClock();
+        player.setRenderer(this);
+    }
     bool isAvailable() const override { return true; }
     QWidget *widget() override { return nullptr; }
 
@@ -311,8 +316,7 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     QFETCH(QString, name);
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
@@ -362,8 +366,7 @@ void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
 
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
     QVERIFY(loadAndWait(player, cut));
     QVERIFY2(playToEnd(player), "a cut recording ends with EndOfMedia and stopped()");
@@ -379,8 +382,7 @@ void tst_AVPlayer::pauseResumeStop()
 {
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QSignalSpy stopped(&player, &AVPlayer::stopped);
     QSignalSpy paused(&player, &AVPlayer::paused);
     QVERIFY(loadAndWait(player, mp4));
@@ -432,8 +434,7 @@ void tst_AVPlayer::stopFromAnyState()
     QFETCH(int, stoppedSignals);
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     if (state == QLatin1String("loading")) {
         player.setFile(mp4);
         player.load();
@@ -472,8 +473,7 @@ void tst_AVPlayer::loadAnotherFileWhilePlaying()
 {
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QSignalSpy stopped(&player, &AVPlayer::stopped);
     QSignalSpy started(&player, &AVPlayer::started);
     QVERIFY(loadAndWait(player, avi));
@@ -560,8 +560,7 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     player.setRelativeTimeMode(false);
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     player.setSeekType(SeekType(seekType));
     QVERIFY(loadAndWait(player, clip(name)));
     player.play();
@@ -616,8 +615,7 @@ void tst_AVPlayer::burstOfSeeksEndsOnTheLast()
     QFETCH(bool, paused);
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
     QVERIFY2(!player.hasPendingSeek(), "nothing queued before the first seek");
@@ -659,8 +657,7 @@ void tst_AVPlayer::stepForwardShowsTheNextFrame()
 {
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
     player.play();
@@ -710,8 +707,7 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
     QFETCH(int, divisor);
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player; // a new video thread: its counter starts at 0
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     CountingFilter filter;
     QVERIFY(filter.installTo(&player));
     QVERIFY(loadAndWait(player, avi));
@@ -750,8 +746,7 @@ void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
 {
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     player.setSeekType(KeyFrameSeek);
     QVERIFY(loadAndWait(player, avi));
     player.setSpeed(2.0);
@@ -774,8 +769,7 @@ void tst_AVPlayer::cropFilterChangesTheDeliveredSize()
 {
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QVERIFY(loadAndWait(player, avi));
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
@@ -811,8 +805,7 @@ void tst_AVPlayer::externalClockDrivesPlayback()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     player.setRelativeTimeMode(false);
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     if (external) {
         player.masterClock()->setClockAuto(false);
         player.masterClock()->setClockType(AVClock::ExternalClock);
@@ -868,8 +861,7 @@ void tst_AVPlayer::relativeTimeMode()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     QVERIFY(player.relativeTimeMode());
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QVERIFY(loadAndWait(player, path));
     QCOMPARE(player.mediaStartPosition(), qint64(0));
     player.setRelativeTimeMode(false);
@@ -930,8 +922,7 @@ void tst_AVPlayer::silentSinkWithoutSoundDevice()
     QFETCH(QString, name);
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
-    renderer.setClock(player.masterClock());
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QVERIFY(loadAndWait(player, clip(name)));
     QSignalSpy stopped(&player, &AVPlayer::stopped);
     player.play();
