@@ -194,12 +194,7 @@ bool AudioOutput::open(int sampleRate, int channels)
         link_, [this, sampleRate, channels, &started] { started = link_->start(sampleRate, channels); },
         Qt::BlockingQueuedConnection);
     if (!started) {
-        QMetaObject::invokeMethod(link_, [this] { delete link_; }, Qt::BlockingQueuedConnection);
-        link_ = nullptr;
-        deviceThread_->quit();
-        deviceThread_->wait();
-        delete deviceThread_;
-        deviceThread_ = nullptr;
+        endDevice();
         std::lock_guard<std::mutex> lock(mutex_);
         silent_ = true;
         drainedAt_ = std::chrono::steady_clock::now();
@@ -208,6 +203,16 @@ bool AudioOutput::open(int sampleRate, int channels)
 }
 
 void AudioOutput::close()
+{
+    endDevice();
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    silent_ = false;
+    ringHead_ = 0;
+    ringCount_ = 0;
+}
+
+void AudioOutput::endDevice()
 {
     if (link_) {
         QMetaObject::invokeMethod(
@@ -225,11 +230,6 @@ void AudioOutput::close()
         delete deviceThread_;
         deviceThread_ = nullptr;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = false;
-    silent_ = false;
-    ringHead_ = 0;
-    ringCount_ = 0;
 }
 
 void AudioOutput::setPaused(bool paused)

@@ -61,6 +61,8 @@ private:
     // GUI thread: starts the device, or the silent sink when none works.
     bool open(int sampleRate, int channels);
     void close();
+    // GUI thread: stops the device and ends its thread, if there are any.
+    void endDevice();
     // Any thread: a paused output takes nothing from the buffer (the device
     // plays silence) and keeps what is waiting.
     void setPaused(bool paused);
