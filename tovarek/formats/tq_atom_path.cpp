@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "formats/tq_box_walk.h"
 #include "formats/tq_byte_io.h"
 
 // The text track's sample table, as the cameras write it:
@@ -32,7 +33,7 @@ using tqbytes::seekTo;
 
 constexpr uint32_t typeStsd = boxCode("stsd");
 
-constexpr unsigned boxHeaderSize = 8;
+constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
 // "stsd": header, version/flags, entry count, first entry's size.
 constexpr unsigned stsdFormatOffset = 20;
 constexpr unsigned formatBytes = 10;
@@ -193,39 +194,20 @@ void TQAtomPath::find(unsigned start, unsigned size, int level)
     // The recursion goes one level per path entry, so at most MaxLevels deep.
     if (!file || found || level < 0 || level >= pathLength)
         return;
-    const uint64_t end64 = uint64_t(start) + size;
-    const uint32_t end = end64 > UINT32_MAX ? UINT32_MAX : uint32_t(end64);
-    if (start >= end)
-        return;
-
-    uint32_t cur = start;
-    while (cur < end && !found) {
-        uint32_t boxSize = 0;
-        uint32_t type = 0;
-        if (!seekTo(file, cur) || !readBe32(file, &boxSize) || boxSize == 0)
-            return;
-        if (uint64_t(cur) + 4 == end || !readBe32(file, &type))
-            return;
-        if (type == types[level]) {
-            offsets[level] = cur;
-            sizes[level] = boxSize;
-            if (level == pathLength - 1) {
-                if (!formatFilter || matchesFormat(type, cur, boxSize)) {
-                    found = true;
-                    return;
-                }
-            } else {
-                // Children stay inside their parent's range.
-                const uint64_t childStart = uint64_t(cur) + boxHeaderSize;
-                const uint64_t childEnd = std::min<uint64_t>(uint64_t(cur) + boxSize, end);
-                if (childEnd > childStart)
-                    find(uint32_t(childStart), uint32_t(childEnd - childStart), level + 1);
-            }
+    TQBoxWalk boxes(file, start, size);
+    while (!found && boxes.next()) {
+        if (boxes.type() != types[level])
+            continue;
+        offsets[level] = boxes.offset();
+        sizes[level] = boxes.size();
+        if (level == pathLength - 1) {
+            found = !formatFilter || matchesFormat(boxes.type(), boxes.offset(), boxes.size());
+        } else {
+            uint32_t childStart = 0;
+            uint32_t childSize = 0;
+            if (boxes.children(&childStart, &childSize))
+                find(childStart, childSize, level + 1);
         }
-        const uint64_t next = uint64_t(cur) + boxSize;
-        if (next > UINT32_MAX)
-            return;
-        cur = uint32_t(next);
     }
 }
 

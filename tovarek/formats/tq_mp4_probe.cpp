@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/tq_box_walk.h"
 #include "formats/tq_byte_io.h"
 
 // Every box starts with a 32-bit big-endian size that counts the 8-byte
@@ -26,7 +27,6 @@ namespace {
 using tqbytes::be32At;
 using tqbytes::boxCode;
 using tqbytes::fileSize32;
-using tqbytes::readBe32;
 using tqbytes::seekTo;
 
 constexpr uint32_t typeMvhd = boxCode("mvhd");
@@ -42,7 +42,7 @@ constexpr uint32_t containerTypes[] = {
 
 const char *const modelWords[] = {"VELKOR", "TRUSKO", "PLIM", "LUDREV"};
 
-constexpr unsigned boxHeaderSize = 8;
+constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
 constexpr unsigned mvhdFieldsSize = 20;
 constexpr unsigned emtoMaxBytes = 1024;
 // Real recordings nest boxes about eight deep; a crafted file must not
@@ -99,18 +99,10 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
 {
     if (!file || depth < 0 || depth >= maxDepth)
         return;
-    // A range reaching past 4 GiB would wrap; 32-bit positions stop there.
-    const uint64_t end64 = uint64_t(offset) + size;
-    const uint32_t end = end64 > UINT32_MAX ? UINT32_MAX : uint32_t(end64);
-
-    while (offset < end) {
-        uint32_t boxSize = 0;
-        uint32_t type = 0;
-        if (!seekTo(file, offset) || !readBe32(file, &boxSize) || boxSize == 0)
-            return;
-        if (uint64_t(offset) + 4 == end || !readBe32(file, &type))
-            return;
-
+    TQBoxWalk boxes(file, offset, size);
+    while (boxes.next()) {
+        const uint32_t type = boxes.type();
+        const uint32_t boxSize = boxes.size();
         if (type == typeMvhd) {
             unsigned char fields[mvhdFieldsSize];
             if (std::fread(fields, 1, sizeof fields, file) == sizeof fields) {
@@ -128,7 +120,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             udatCopy = nullptr;
             udatLength = 0;
             // Copy only the payload bytes that exist in the file.
-            const uint64_t payloadStart = uint64_t(offset) + boxHeaderSize;
+            const uint64_t payloadStart = uint64_t(boxes.offset()) + boxHeaderSize;
             const uint32_t total = fileSize32(file);
             uint64_t length = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
             length = payloadStart < total ? std::min<uint64_t>(length, total - payloadStart) : 0;
@@ -151,17 +143,10 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             if (durationFound)
                 return;
         } else if (isContainer(type)) {
-            // Children stay inside their parent: a box claiming more than its
-            // parent holds must not reach into the boxes after the parent.
-            const uint64_t childStart = uint64_t(offset) + boxHeaderSize;
-            const uint64_t childEnd = std::min<uint64_t>(uint64_t(offset) + boxSize, end);
-            if (childEnd > childStart)
-                walk(uint32_t(childStart), uint32_t(childEnd - childStart), depth + 1);
+            uint32_t childStart = 0;
+            uint32_t childSize = 0;
+            if (boxes.children(&childStart, &childSize))
+                walk(childStart, childSize, depth + 1);
         }
-
-        const uint64_t next = uint64_t(offset) + boxSize;
-        if (next > UINT32_MAX)
-            return;
-        offset = uint32_t(next);
     }
 }
