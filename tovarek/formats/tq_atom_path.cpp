@@ -27,6 +27,7 @@
 namespace {
 
 using tqbytes::boxCode;
+using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::readBe32;
 using tqbytes::seekTo;
@@ -141,8 +142,7 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
         const uint64_t textStart = uint64_t(chunkOffsets[i]) + textLengthBytes;
         // Below 2 bytes there is no text; past the end of the file only the
         // bytes that exist are read.
-        uint64_t length = size > textLengthBytes ? size - textLengthBytes : 0;
-        length = textStart < total ? std::min<uint64_t>(length, total - textStart) : 0;
+        const uint64_t length = bytesInFile(textStart, size > textLengthBytes ? size - textLengthBytes : 0, total);
         const uint64_t bufferSize = length + sampleZeroTail;
         if (bufferSize > budget)
             break;
@@ -272,10 +272,9 @@ unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
     const uint32_t total = fileSize32(file);
     const uint64_t payloadStart = uint64_t(path.offsets[0]) + boxHeaderSize;
     const uint32_t boxSize = path.sizes[0];
-    uint64_t payload = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
-    payload = payloadStart < total ? std::min<uint64_t>(payload, total - payloadStart) : 0;
     // The length is reported as an int.
-    payload = std::min<uint64_t>(payload, INT_MAX);
+    const uint64_t payload = std::min<uint64_t>(
+        bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0, total), INT_MAX);
     unsigned char *buffer = new (std::nothrow) unsigned char[size_t(std::max<uint64_t>(payload, 1))]();
     if (!buffer)
         return nullptr;

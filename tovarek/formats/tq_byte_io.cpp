@@ -1,5 +1,6 @@
 #include "formats/tq_byte_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -45,6 +46,11 @@ uint32_t fileSize32(FILE *file)
     if (size <= 0)
         return 0;
     return uint64_t(size) > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+uint64_t bytesInFile(uint64_t start, uint64_t length, uint32_t total)
+{
+    return start < total ? std::min<uint64_t>(length, total - start) : 0;
 }
 
 bool containsNoCase(const char *text, size_t length, const char *word)

@@ -33,6 +33,9 @@ bool seekTo(FILE *file, uint64_t position);
 bool readBe32(FILE *file, uint32_t *value);
 // The stream's size clamped to 32 bits; 0 when it cannot be told.
 uint32_t fileSize32(FILE *file);
+// How many of the length bytes from start a file of total bytes holds:
+// what a size field may claim is read (and allocated) only where it exists.
+uint64_t bytesInFile(uint64_t start, uint64_t length, uint32_t total);
 
 // Whether the first length bytes of text contain word (given in upper
 // case), ASCII letters compared without regard to case.

@@ -26,6 +26,7 @@ namespace {
 
 using tqbytes::be32At;
 using tqbytes::boxCode;
+using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::seekTo;
 
@@ -119,11 +120,9 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             delete[] udatCopy;
             udatCopy = nullptr;
             udatLength = 0;
-            // Copy only the payload bytes that exist in the file.
             const uint64_t payloadStart = uint64_t(boxes.offset()) + boxHeaderSize;
-            const uint32_t total = fileSize32(file);
-            uint64_t length = boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0;
-            length = payloadStart < total ? std::min<uint64_t>(length, total - payloadStart) : 0;
+            uint64_t length = bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0,
+                                          fileSize32(file));
             length = std::min<uint64_t>(length, INT_MAX); // udatLength is an int
             if (length > 0 && seekTo(file, payloadStart)) {
                 udatCopy = new (std::nothrow) unsigned char[size_t(length)];
