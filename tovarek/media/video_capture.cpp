@@ -5,8 +5,6 @@
 #include <QRunnable>
 #include <QSaveFile>
 
-#include "media/frame_converter.h"
-
 namespace tqav {
 
 namespace {
@@ -22,8 +20,7 @@ QString timeText(qint64 ms)
 // behind under the capture's name, and a failed flush or close counts.
 bool writeImage(const VideoFrame &frame, const QString &path, const QString &format)
 {
-    FrameConverter converter;
-    const QImage image = converter.convert(frame.avFrame(), frame.size());
+    const QImage image = frame.toImage();
     if (image.isNull())
         return false;
     QSaveFile file(path);
