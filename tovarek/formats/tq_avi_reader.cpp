@@ -27,6 +27,8 @@
 namespace {
 
 using tqbytes::containsNoCase;
+using tqbytes::le16At;
+using tqbytes::le32At;
 using tqbytes::riffCode;
 
 constexpr uint32_t kRiff = riffCode("RIFF");
@@ -59,7 +61,7 @@ char upper(char c)
 
 uint32_t codeOf(const char code[5])
 {
-    return tqbytes::le32At(reinterpret_cast<const unsigned char *>(code));
+    return le32At(reinterpret_cast<const unsigned char *>(code));
 }
 
 uint32_t upperCodeOf(const char code[5])
@@ -172,17 +174,12 @@ bool TQAviReader::readAudioFormat(AudioFormat *format)
     unsigned char b[16];
     if (!format || !file || std::fread(b, 1, sizeof(b), file) != sizeof(b))
         return false;
-    const auto u16 = [&b](int at) { return uint16_t(b[at] | b[at + 1] << 8); };
-    const auto u32 = [&b](int at) {
-        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16
-            | uint32_t(b[at + 3]) << 24;
-    };
-    format->formatTag = u16(0);
-    format->channels = u16(2);
-    format->sampleRate = u32(4);
-    format->bytesPerSecond = u32(8);
-    format->blockAlign = u16(12);
-    format->bitsPerSample = u16(14);
+    format->formatTag = le16At(b);
+    format->channels = le16At(b + 2);
+    format->sampleRate = le32At(b + 4);
+    format->bytesPerSecond = le32At(b + 8);
+    format->blockAlign = le16At(b + 12);
+    format->bitsPerSample = le16At(b + 14);
     return true;
 }
 
@@ -229,7 +226,7 @@ bool TQAviReader::readU32(uint32_t *value)
     unsigned char b[4];
     if (!readBytes(b, 4))
         return false;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *value = le32At(b);
     return true;
 }
 
@@ -238,7 +235,7 @@ bool TQAviReader::readU16(uint16_t *value)
     unsigned char b[2];
     if (!readBytes(b, 2))
         return false;
-    *value = uint16_t(b[0] | b[1] << 8);
+    *value = le16At(b);
     return true;
 }
 
@@ -535,9 +532,7 @@ void TQAviReader::readStrd(uint32_t size)
     strdCopy = copyPayload(size, header, sizeof(header), &copied);
     if (!strdCopy)
         return;
-    const uint32_t length = uint32_t(copied);
-    for (int i = 0; i < 4; ++i)
-        strdCopy[4 + i] = static_cast<unsigned char>((length >> (8 * i)) & 0xFF);
+    tqbytes::putLe32(strdCopy + 4, uint32_t(copied));
     strdLength = int(copied);
     status = 0;
 }

@@ -37,6 +37,7 @@
 
 namespace {
 
+using tqbytes::le16At;
 using tqbytes::le32At;
 using tqbytes::putLe32;
 using tqbytes::riffCode;
@@ -178,7 +179,7 @@ bool walkHeader(TQWinFile &file, HeaderInfo *info)
                         unsigned char b[2];
                         if (!readAt(file, data + 66, b, 2))
                             return false;
-                        info->channels = uint32_t(b[0]) | uint32_t(b[1]) << 8;
+                        info->channels = le16At(b);
                     }
                 } else {
                     info->text = number;

@@ -6,6 +6,11 @@
 
 namespace tqbytes {
 
+uint16_t le16At(const unsigned char *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
 uint32_t le32At(const unsigned char *p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -22,6 +22,7 @@ constexpr uint32_t boxCode(const char (&c)[5])
         | uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
 }
 
+uint16_t le16At(const unsigned char *p);
 uint32_t le32At(const unsigned char *p);
 uint32_t be32At(const unsigned char *p);
 void putLe32(unsigned char *p, uint32_t v);
