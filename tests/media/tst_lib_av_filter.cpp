@@ -3,7 +3,6 @@
 #include <QtTest>
 
 #include "media/av_player.h"
-#include "media/frame_converter.h"
 #include "media/lib_av_filter.h"
 #include "synthetic_frame.h"
 
@@ -35,8 +34,7 @@ tqav::VideoFrame quadrantFrame(int w, int h, AVPixelFormat format, qint64 ms = 0
 
 QColor colourAt(const tqav::VideoFrame &frame, int x, int y)
 {
-    tqav::FrameConverter converter;
-    return QColor(converter.convert(frame.avFrame(), frame.size()).pixel(x, y));
+    return QColor(frame.toImage().pixel(x, y));
 }
 
 } // namespace
