@@ -74,12 +74,17 @@ constexpr uint64_t kIndexRoom = 8 + kEntrySize * kMaxEntries;
 // would put the index (and the end of the file) gigabytes away on the card.
 constexpr uint64_t kMaxCutOffOverrun = 16u * 1024 * 1024;
 
+// Offsets past MaxSize are refused here: seek() reports them as Invalid,
+// which equals a 0xFFFFFFFF target.
+bool seekAt(TQWinFile &file, uint64_t offset)
+{
+    return offset <= TQWinFile::MaxSize && file.seek(int64_t(offset), TQWinFile::Begin) == offset;
+}
+
 // Exactly n bytes at offset, or false.
 bool readAt(TQWinFile &file, uint64_t offset, void *buffer, uint32_t n)
 {
-    if (offset > TQWinFile::MaxSize || file.seek(int64_t(offset), TQWinFile::Begin) != offset)
-        return false;
-    return file.read(buffer, n) == n;
+    return seekAt(file, offset) && file.read(buffer, n) == n;
 }
 
 bool readU32At(TQWinFile &file, uint64_t offset, uint32_t *value)
@@ -93,9 +98,7 @@ bool readU32At(TQWinFile &file, uint64_t offset, uint32_t *value)
 
 bool writeAt(TQWinFile &file, uint64_t offset, const void *buffer, uint32_t n)
 {
-    if (offset > TQWinFile::MaxSize || file.seek(int64_t(offset), TQWinFile::Begin) != offset)
-        return false;
-    return file.write(buffer, n);
+    return seekAt(file, offset) && file.write(buffer, n);
 }
 
 std::unique_ptr<unsigned char[]> allocate(uint32_t n)
@@ -225,7 +228,7 @@ public:
             const uint32_t n = uint32_t(std::min<uint64_t>(kWindowSize, dataSize - off));
             windowStart = off;
             windowSize = 0;
-            if (file.seek(int64_t(moviStart + off), TQWinFile::Begin) != moviStart + off)
+            if (!seekAt(file, moviStart + off))
                 return nullptr;
             windowSize = file.read(buffer.data(), n);
         }
