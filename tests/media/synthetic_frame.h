@@ -106,6 +106,13 @@ inline QColor quadrant(int x, int y, int width, int height)
     return right ? QColor(Qt::white) : QColor(Qt::blue);
 }
 
+// A frame painted with those quadrants.
+inline tqav::VideoFrame quadrantFrame(int width, int height, AVPixelFormat format, qint64 timestampMs = 0)
+{
+    return makeFrame(width, height, format, [width, height](int x, int y) { return quadrant(x, y, width, height); },
+                     timestampMs);
+}
+
 // Colours equal within `tolerance` per channel (YUV and JPEG round).
 inline bool near(const QColor &a, const QColor &b, int tolerance)
 {

@@ -27,11 +27,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
         warnings << message;
 }
 
-tqav::VideoFrame quadrantFrame(int w, int h, AVPixelFormat format, qint64 ms = 0)
-{
-    return synthetic::makeFrame(w, h, format, [w, h](int x, int y) { return synthetic::quadrant(x, y, w, h); }, ms);
-}
-
 QColor colourAt(const tqav::VideoFrame &frame, int x, int y)
 {
     return QColor(frame.toImage().pixel(x, y));
@@ -120,7 +115,7 @@ void tst_LibAVFilter::crop()
     FilterProbe filter;
     filter.setOptions(options);
     QCOMPARE(filter.options(), options);
-    const tqav::VideoFrame out = filter.process(quadrantFrame(64, 48, AVPixelFormat(format)));
+    const tqav::VideoFrame out = filter.process(synthetic::quadrantFrame(64, 48, AVPixelFormat(format)));
     QVERIFY2(out.isValid(), "the graph gives a frame");
     QCOMPARE(out.size(), outSize);
     QCOMPARE(out.avFrame()->format, int(AV_PIX_FMT_RGB24));
@@ -137,7 +132,7 @@ void tst_LibAVFilter::keepsTime()
     filter.setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=16:16:0:0"));
     // Times go backwards after a seek; the graph must not care.
     for (qint64 ms : {40, 80, 120, 20, 12345}) {
-        const tqav::VideoFrame out = filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, ms));
+        const tqav::VideoFrame out = filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, ms));
         QVERIFY(out.isValid());
         QCOMPARE(out.timestamp(), ms);
         QCOMPARE(out.size(), QSize(16, 16));
@@ -148,12 +143,12 @@ void tst_LibAVFilter::optionsChangeRebuilds()
 {
     FilterProbe filter;
     filter.setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=32:24:0:0"));
-    tqav::VideoFrame out = filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
+    tqav::VideoFrame out = filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
     QVERIFY(synthetic::near(colourAt(out, 16, 12), Qt::red, 12));
 
     // A new zoom while playing: the very next frame shows it.
     filter.setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=16:8:48:40"));
-    out = filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
+    out = filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
     QCOMPARE(out.size(), QSize(16, 8));
     QVERIFY2(synthetic::near(colourAt(out, 8, 4), Qt::white, 12), "the new crop's area");
 }
@@ -162,13 +157,13 @@ void tst_LibAVFilter::sizeChangeRebuilds()
 {
     FilterProbe filter;
     filter.setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=iw/2:ih/2:iw/2:0"));
-    QCOMPARE(filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P)).size(), QSize(32, 24));
+    QCOMPARE(filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P)).size(), QSize(32, 24));
     // The next file is larger: a graph made for 64 x 48 would be wrong.
-    const tqav::VideoFrame big = filter.process(quadrantFrame(128, 96, AV_PIX_FMT_YUV420P));
+    const tqav::VideoFrame big = filter.process(synthetic::quadrantFrame(128, 96, AV_PIX_FMT_YUV420P));
     QCOMPARE(big.size(), QSize(64, 48));
     QVERIFY(synthetic::near(colourAt(big, 32, 24), Qt::green, 12));
     // A new pixel format too.
-    const tqav::VideoFrame rgb = filter.process(quadrantFrame(128, 96, AV_PIX_FMT_BGRA));
+    const tqav::VideoFrame rgb = filter.process(synthetic::quadrantFrame(128, 96, AV_PIX_FMT_BGRA));
     QCOMPARE(rgb.size(), QSize(64, 48));
     QVERIFY(synthetic::near(colourAt(rgb, 32, 24), Qt::green, 2));
 }
@@ -191,7 +186,7 @@ void tst_LibAVFilter::badOptionsPassFrames()
     FilterProbe filter;
     filter.setOptions(options);
     for (int i = 0; i < 5; ++i) {
-        const tqav::VideoFrame in = quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, 40 * i);
+        const tqav::VideoFrame in = synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, 40 * i);
         const tqav::VideoFrame out = filter.process(in);
         QVERIFY2(out.avFrame() == in.avFrame(), "a graph that cannot run passes the frame itself on");
     }
@@ -201,20 +196,20 @@ void tst_LibAVFilter::badOptionsPassFrames()
 
     // Good options afterwards work at once and warn about nothing.
     filter.setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=8:8:0:0"));
-    QCOMPARE(filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P)).size(), QSize(8, 8));
+    QCOMPARE(filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P)).size(), QSize(8, 8));
     QCOMPARE(warnings.size(), 1);
 
     // Setting the bad string again is a new option change: reported again.
     filter.setOptions(options);
-    filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
-    filter.process(quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
+    filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
+    filter.process(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
     QCOMPARE(warnings.size(), 2);
 }
 
 void tst_LibAVFilter::noOptionsPassFrames()
 {
     FilterProbe filter;
-    const tqav::VideoFrame in = quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, 7);
+    const tqav::VideoFrame in = synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P, 7);
     QVERIFY2(filter.process(in).avFrame() == in.avFrame(), "no options: nothing to do");
     filter.setOptions(QStringLiteral("   "));
     QVERIFY(filter.process(in).avFrame() == in.avFrame());

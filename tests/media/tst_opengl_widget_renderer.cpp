@@ -108,10 +108,7 @@ void tst_OpenGLWidgetRenderer::draws()
 
     auto r = shown(widgetSize, mode);
     QVERIFY(QTest::qWaitForWindowExposed(r.get()));
-    const int w = frameSize.width();
-    const int h = frameSize.height();
-    r->receive(synthetic::makeFrame(w, h, AVPixelFormat(format),
-                                    [w, h](int x, int y) { return synthetic::quadrant(x, y, w, h); }));
+    r->receive(synthetic::quadrantFrame(frameSize.width(), frameSize.height(), AVPixelFormat(format)));
     const QImage shot = r->grabFramebuffer();
     QCOMPARE(shot.size(), widgetSize);
 

@@ -87,8 +87,7 @@ void tst_VideoCapture::jpegContent()
     vc.setCaptureName(QStringLiteral("X_CH1_"));
     const int w = 64;
     const int h = 48;
-    vc.setVideoFrame(synthetic::makeFrame(w, h, AV_PIX_FMT_YUV420P,
-                                          [](int x, int y) { return synthetic::quadrant(x, y, w, h); }, 2500));
+    vc.setVideoFrame(synthetic::quadrantFrame(w, h, AV_PIX_FMT_YUV420P, 2500));
     QSignalSpy saved(&vc, &tqav::VideoCapture::saved);
     vc.capture();
     QCOMPARE(saved.count(), 1);

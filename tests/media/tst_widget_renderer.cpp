@@ -110,10 +110,7 @@ void tst_WidgetRenderer::paintsWithBars()
     r.resize(widgetSize);
     r.setOutAspectRatioMode(tqav::OutAspectRatioMode(mode));
     r.setOutAspectRatio(16.0 / 9.0);
-    const int w = frameSize.width();
-    const int h = frameSize.height();
-    r.receive(synthetic::makeFrame(w, h, AV_PIX_FMT_YUV420P,
-                                   [w, h](int x, int y) { return synthetic::quadrant(x, y, w, h); }));
+    r.receive(synthetic::quadrantFrame(frameSize.width(), frameSize.height(), AV_PIX_FMT_YUV420P));
     const QImage shot = r.grab().toImage();
     QCOMPARE(shot.size(), widgetSize);
 
