@@ -32,6 +32,7 @@
 #include "bench_util.h"
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_mp4_probe.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
 #include "support/h264_clip.h"
 #include "support/iso_writer.h"
@@ -109,7 +110,7 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
     b.main.width = 1920;
     b.main.height = 1080;
 
-    QByteArray strdText = "DORNAVELT 2CH\r\n";
+    QByteArray strdText = fixture::cameraModelLine;
     for (int s = 0; s < AviSeconds; ++s)
         strdText += route(s, 8 * 3600 + index * 60) + "\r\n";
 

@@ -34,6 +34,7 @@
 
 #include "bench_util.h"
 #include "formats/tq_avi_repair.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
 #include "support/h264_clip.h"
 #include "support/nmea_writer.h"
@@ -116,7 +117,7 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     main.width = 1920;
     main.height = 1080;
 
-    QByteArray strdText = "DORNAVELT 2CH\r\n";
+    QByteArray strdText = fixture::cameraModelLine;
     for (int s = 0; s < 3; ++s)
         strdText += fixture::rmcAt(50.08, 14.42, 50, 40, 8 * 3600 + 15 * 60 + s) + "\r\n";
     // Even, like every chunk here: the repair's header walk adds no pad

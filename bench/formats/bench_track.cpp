@@ -27,6 +27,7 @@
 #include "bench_camera.h"
 #include "bench_util.h"
 #include "formats/tq_gps_track.h"
+#include "support/camera_recording.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
 #include "support/nmea_writer.h"
@@ -70,7 +71,7 @@ QByteArray makeAvi(const QList<QByteArray> &sentences)
     b.main.totalFrames = Sentences * 30;
     b.main.width = 1920;
     b.main.height = 1080;
-    QByteArray strdText = "DORNAVELT 2CH\r\n";
+    QByteArray strdText = fixture::cameraModelLine;
     for (const QByteArray &s : sentences)
         strdText += s + "\r\n";
     fixture::AviStream video = bench::cameraVideo(1920, 1080, 30, Sentences * 30);
