@@ -47,6 +47,11 @@ public:
     int previousCourse;
     int count;
     TQGpsFix *fixes;
+
+private:
+    // Replaces fixes with n zero-filled ones; false, and no fixes, when they
+    // cannot be allocated.
+    bool allocateFixes(int n);
 };
 
 #endif // FORMATS_TQ_GPS_TRACK_H

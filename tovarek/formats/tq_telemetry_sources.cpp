@@ -85,6 +85,17 @@ const char *boundedSentence(char *buffer, int bufferSize, const char *prefix, co
 
 } // namespace
 
+bool TQGpsTrack::allocateFixes(int n)
+{
+    delete[] fixes;
+    count = 0;
+    fixes = new (std::nothrow) TQGpsFix[size_t(n)]();
+    if (!fixes)
+        return false;
+    count = n;
+    return true;
+}
+
 bool TQGpsTrack::loadFromAvi(FILE *file)
 {
     if (!file)
@@ -118,12 +129,8 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
     if (lines == 0)
         return false;
 
-    delete[] fixes;
-    count = 0;
-    fixes = new (std::nothrow) TQGpsFix[size_t(lines)]();
-    if (!fixes)
+    if (!allocateFixes(lines))
         return false;
-    count = lines;
 
     int index = 0;
     char sentence[StrdLineBuffer];
@@ -156,23 +163,17 @@ bool TQGpsTrack::loadSamples(std::vector<unsigned char *> *samples)
         return true;
     const size_t total = samples->size();
     const int n = total > size_t(INT_MAX) ? INT_MAX : int(total);
-    if (n > 0) {
-        delete[] fixes;
-        count = 0;
-        fixes = new (std::nothrow) TQGpsFix[size_t(n)]();
-        if (fixes) {
-            count = n;
-            char sentence[SampleBuffer];
-            for (int i = 0; i < n; ++i) {
-                // Every sample is decoded, whatever sentence it holds: the
-                // fixes keep the samples' one-per-second spacing.
-                const char *text = reinterpret_cast<const char *>((*samples)[size_t(i)]);
-                const size_t length = text ? strnlen(text, SampleBuffer - 1) : 0;
-                parseRmc(boundedSentence(sentence, SampleBuffer, "", text ? text : "", length), i,
-                         FieldLimit);
-                if (fixes[i].valid == 1 && isPlausible(fixes[i].latitude, fixes[i].longitude))
-                    hasFix = true;
-            }
+    if (n > 0 && allocateFixes(n)) {
+        char sentence[SampleBuffer];
+        for (int i = 0; i < n; ++i) {
+            // Every sample is decoded, whatever sentence it holds: the
+            // fixes keep the samples' one-per-second spacing.
+            const char *text = reinterpret_cast<const char *>((*samples)[size_t(i)]);
+            const size_t length = text ? strnlen(text, SampleBuffer - 1) : 0;
+            parseRmc(boundedSentence(sentence, SampleBuffer, "", text ? text : "", length), i,
+                     FieldLimit);
+            if (fixes[i].valid == 1 && isPlausible(fixes[i].latitude, fixes[i].longitude))
+                hasFix = true;
         }
     }
     for (unsigned char *sample : *samples)
@@ -211,27 +212,19 @@ bool TQGpsTrack::loadFromDat(FILE *file)
             ++pieces;
     });
 
-    if (pieces > 0) {
-        delete[] fixes;
-        count = 0;
-        fixes = new (std::nothrow) TQGpsFix[size_t(pieces)]();
-        if (fixes) {
-            count = pieces;
-            int index = 0;
-            char sentence[DatSentenceBuffer];
-            forEachDollarPiece(text, size, [&](const char *piece, size_t n) {
-                if (index >= count || !isRmcPiece(piece, n))
-                    return;
-                // A piece runs to the next '$', the line break after its
-                // sentence included.
-                parseRmc(boundedSentence(sentence, DatSentenceBuffer, "$", piece, n), index,
-                         FieldLimit);
-                if (fixes[index].valid == 1
-                    && isPlausible(fixes[index].latitude, fixes[index].longitude))
-                    hasFix = true;
-                ++index;
-            });
-        }
+    if (pieces > 0 && allocateFixes(pieces)) {
+        int index = 0;
+        char sentence[DatSentenceBuffer];
+        forEachDollarPiece(text, size, [&](const char *piece, size_t n) {
+            if (index >= count || !isRmcPiece(piece, n))
+                return;
+            // A piece runs to the next '$', the line break after its
+            // sentence included.
+            parseRmc(boundedSentence(sentence, DatSentenceBuffer, "$", piece, n), index, FieldLimit);
+            if (fixes[index].valid == 1 && isPlausible(fixes[index].latitude, fixes[index].longitude))
+                hasFix = true;
+            ++index;
+        });
     }
     delete[] text;
     return true;
