@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench_camera.h"
 #include "bench_util.h"
 #include "formats/tq_avi_repair.h"
 #include "support/camera_recording.h"
@@ -124,30 +125,13 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     // byte, ffmpeg's does.
     if (strdText.size() % 2)
         strdText.append('\0');
-    fixture::AviStream front;
-    front.header.scale = 1;
-    front.header.rate = Fps;
-    front.strf = fixture::strfVideo(1920, 1080);
+    // Lengths stay 0: the camera patches them only when the file is closed.
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, Fps, 0);
     front.strd = fixture::strd(strdText);
-    fixture::AviStream rear;
-    rear.header.scale = 1;
-    rear.header.rate = Fps;
-    rear.strf = fixture::strfVideo(1920, 1080);
-    fixture::AviStream audio;
-    audio.header.type = "auds";
-    audio.header.handler = QByteArray(4, 0);
-    audio.header.scale = 1;
-    audio.header.rate = 16000;
-    audio.header.sampleSize = 2;
-    audio.strf = fixture::strfAudio(1, 16000);
-    fixture::AviStream text;
-    text.header.type = "txts";
-    text.header.handler = QByteArray(4, 0);
-    text.header.scale = 1;
-    text.header.rate = 1;
+    const fixture::AviStream rear = bench::cameraVideo(1920, 1080, Fps, 0);
 
     QByteArray hdrl = fixture::avih(main);
-    for (const fixture::AviStream &s : {front, rear, audio, text})
+    for (const fixture::AviStream &s : {front, rear, bench::cameraAudio(0), bench::cameraText(0)})
         hdrl += fixture::strl(s);
     QByteArray head = fixture::riffList("hdrl", hdrl);
     // JUNK so the movie data starts on a 2 KiB boundary, as cameras align it.
