@@ -36,4 +36,18 @@ fixture::AviStream cameraText(quint32 seconds)
     return text;
 }
 
+bool encodeGreyClip(const QString &folder, fixture::H264Clip *clip)
+{
+    return fixture::encodeH264Clip(folder, QStringLiteral("color=c=gray:size=1920x1080:rate=30"), 30, 30,
+                                   clip);
+}
+
+QByteArray paddedUnit(const QList<QByteArray> &units, int frame, int size)
+{
+    QByteArray p = units[frame % units.size()];
+    if (p.size() < size)
+        p.append(QByteArray(size - p.size(), 0));
+    return p;
+}
+
 } // namespace bench

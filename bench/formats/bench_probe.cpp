@@ -81,21 +81,6 @@ QByteArray route(int second, int startSecond)
                           startSecond + second);
 }
 
-// Video payloads are real H.264 access units, encoded once per run from a
-// flat grey 1080p picture: the peers decode the first frames to learn the
-// stream parameters, and filler bytes would send them down their error
-// paths instead.
-//
-// An access unit followed by zero bytes up to size (trailing zeros are
-// legal after a NAL unit), so chunk sizes follow a camera's bit rate.
-QByteArray videoPayload(const fixture::H264Clip &clip, int frame, int size)
-{
-    QByteArray p = clip.annexB[frame % clip.annexB.size()];
-    if (p.size() < size)
-        p.append(QByteArray(size - p.size(), 0));
-    return p;
-}
-
 // A 2-channel AVI of AviSeconds seconds, payloads scaled down (the header
 // list, chunk count and order are what a camera writes; the probe reads
 // only headers, so payload bytes add nothing but disk use).
@@ -122,9 +107,9 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
 
     for (int f = 0; f < frames; ++f) {
         const bool key = f % AviFps == 0;
-        b.chunks.append({"00dc", videoPayload(clip, f, key ? 0 : rng.bounded(300, 700)),
+        b.chunks.append({"00dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(300, 700)),
                          key ? 0x10u : 0u});
-        b.chunks.append({"01dc", videoPayload(clip, f, key ? 0 : rng.bounded(150, 350)),
+        b.chunks.append({"01dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(150, 350)),
                          key ? 0x10u : 0u});
         if (f % 10 == 9)
             b.chunks.append({"02wb", QByteArray(512, 0), 0x10u});
@@ -298,8 +283,7 @@ int main(int argc, char **argv)
     QElapsedTimer setup;
     setup.start();
     fixture::H264Clip clip;
-    if (!fixture::encodeH264Clip(dir.path(), QStringLiteral("color=c=gray:size=1920x1080:rate=30"), 30, 30,
-                                 &clip)) {
+    if (!encodeGreyClip(dir.path(), &clip)) {
         say(QStringLiteral("probe: cannot encode the H.264 frames (needs ffmpeg with libx264)"));
         return 1;
     }

@@ -85,19 +85,6 @@ bool copyFlushed(const QString &from, const QString &to)
     return out.flush() && ::fdatasync(out.handle()) == 0;
 }
 
-// Real H.264 access units from a flat grey picture, encoded once: a key
-// frame with SPS/PPS first, then P frames. ffmpeg decodes the first frames
-// of each stream before remuxing; filler would only exercise its error
-// paths.
-QList<QByteArray> encodeAccessUnits(const QString &folder)
-{
-    fixture::H264Clip clip;
-    if (!fixture::encodeH264Clip(folder, QStringLiteral("color=c=gray:size=1920x1080:rate=30"), 30, 30,
-                                 &clip))
-        return {};
-    return clip.annexB;
-}
-
 struct CutFile {
     qint64 size = 0;
     int chunks = 0;       // whole chunks and the one cut off
@@ -166,20 +153,14 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
         }
         return true;
     };
-    auto video = [&](int frame, int size) {
-        QByteArray p = units[frame % units.size()];
-        if (p.size() < size)
-            p.append(QByteArray(size - p.size(), 0));
-        return p;
-    };
     // Every size even: these cameras write no pad bytes (the repair's scan
     // steps by 8 + size), and with even sizes a RIFF reader that pads
     // agrees with them.
     bool more = true;
     for (int f = 0; more; ++f) {
         const bool key = f % Fps == 0;
-        more = addChunk("00dc", video(f, key ? 150000 : 2 * rng.bounded(20000, 25000)))
-            && addChunk("01dc", video(f, key ? 75000 : 2 * rng.bounded(9000, 12500)));
+        more = addChunk("00dc", paddedUnit(units, f, key ? 150000 : 2 * rng.bounded(20000, 25000)))
+            && addChunk("01dc", paddedUnit(units, f, key ? 75000 : 2 * rng.bounded(9000, 12500)));
         if (more && f % 10 == 9)
             more = addChunk("02wb", QByteArray(16000 * 2 / 3, 0));
         if (more && f % Fps == Fps - 1) {
@@ -287,8 +268,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("repair: cannot make a temporary folder"));
         return 1;
     }
-    const QList<QByteArray> units = encodeAccessUnits(dir.path());
-    if (units.isEmpty()) {
+    fixture::H264Clip clip;
+    if (!encodeGreyClip(dir.path(), &clip)) {
         say(QStringLiteral("repair: cannot encode the H.264 frames (needs ffmpeg with libx264)"));
         return 1;
     }
@@ -296,7 +277,7 @@ int main(int argc, char **argv)
     CutFile cut;
     QElapsedTimer setup;
     setup.start();
-    if (!writeCutFile(master, units, targetSize, &cut)) {
+    if (!writeCutFile(master, clip.annexB, targetSize, &cut)) {
         say(QStringLiteral("repair: cannot write the cut-off recording"));
         return 1;
     }
