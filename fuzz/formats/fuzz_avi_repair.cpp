@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "formats/tq_avi_repair.h"
+#include "support/fixture_files.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString exitPath = dir.filePath(QStringLiteral("0312_1530_F_EXIT.AVI"));
     const QString rcvrPath = dir.filePath(QStringLiteral("0312_1530_F_RCVR.AVI"));
-    {
-        QFile f(exitPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        if (f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-            return 0;
-    }
+    if (!fixture::writeFile(exitPath, QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size))))
+        return 0;
 
     QString path = exitPath;
     QString repaired;

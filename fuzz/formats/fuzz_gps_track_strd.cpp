@@ -5,18 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include <QByteArray>
+
 #include "formats/tq_gps_track.h"
+#include "support/riff_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    std::vector<unsigned char> copy(8 + size + 1, 0);
-    std::memcpy(copy.data(), "strd", 4);
-    for (int i = 0; i < 4; ++i)
-        copy[4 + size_t(i)] = static_cast<unsigned char>((size >> (8 * i)) & 0xFF);
-    if (size)
-        std::memcpy(copy.data() + 8, data, size);
+    const QByteArray chunk = fixture::strd(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
+    // An exact-size buffer, so reading past the NUL shows up.
+    std::vector<unsigned char> copy(size_t(chunk.size()) + 1, 0);
+    std::memcpy(copy.data(), chunk.constData(), size_t(chunk.size()));
 
     TQGpsTrack track(nullptr, TQGpsTrack::SourceAviStrd);
     track.loadFromStrd(copy.data(), int(size));
