@@ -162,6 +162,14 @@ QList<IndexEntry> indexOf(const QByteArray &file)
     return entries;
 }
 
+// The three lines renameFile logs when a move fails.
+void expectRenameFailureLog(int error, const QString &from, const QString &to)
+{
+    QTest::ignoreMessage(QtInfoMsg, QByteArray("GetLastError(): " + QByteArray::number(error)).constData());
+    QTest::ignoreMessage(QtInfoMsg, ("filePath: " + QDir::toNativeSeparators(from)).toUtf8().constData());
+    QTest::ignoreMessage(QtInfoMsg, ("destPath: " + QDir::toNativeSeparators(to)).toUtf8().constData());
+}
+
 const char kName[] = "0312_1530_F_EXIT.AVI";
 const char kRepairedName[] = "0312_1530_F_RCVR.AVI";
 
@@ -834,9 +842,7 @@ void tst_TQAVIRepair::neverRenamesOntoAnExistingFile()
     QVERIFY(fixture::writeFile(path, cutOff(camera.builder())));
     QVERIFY(fixture::writeFile(existing, "an earlier repair"));
 
-    QTest::ignoreMessage(QtInfoMsg, QByteArray("GetLastError(): " + QByteArray::number(EEXIST)).constData());
-    QTest::ignoreMessage(QtInfoMsg, ("filePath: " + QDir::toNativeSeparators(path)).toUtf8().constData());
-    QTest::ignoreMessage(QtInfoMsg, ("destPath: " + QDir::toNativeSeparators(existing)).toUtf8().constData());
+    expectRenameFailureLog(EEXIST, path, existing);
     QString repaired;
     QVERIFY2(TQAVIRepair::repairIndex(path, repaired), "a failed rename is only logged");
     QCOMPARE(repaired, QDir::toNativeSeparators(existing));
@@ -875,11 +881,8 @@ void tst_TQAVIRepair::renameFile()
     if (destinationExists)
         QVERIFY(fixture::writeFile(to, "kept"));
 
-    if (error) {
-        QTest::ignoreMessage(QtInfoMsg, QByteArray("GetLastError(): " + QByteArray::number(error)).constData());
-        QTest::ignoreMessage(QtInfoMsg, ("filePath: " + QDir::toNativeSeparators(from)).toUtf8().constData());
-        QTest::ignoreMessage(QtInfoMsg, ("destPath: " + QDir::toNativeSeparators(to)).toUtf8().constData());
-    }
+    if (error)
+        expectRenameFailureLog(error, from, to);
     const QString expectedFrom = QDir::toNativeSeparators(from);
     const QString expectedTo = QDir::toNativeSeparators(to);
     QVERIFY(TQAVIRepair::renameFile(from, to));
