@@ -143,15 +143,4 @@ void AudioThread::handleFrame(const AVFrame *frame)
     }
 }
 
-bool AudioThread::waitForClock(double seconds)
-{
-    for (;;) {
-        const quint64 generation = clock_->generation();
-        if (abort_ || isStale())
-            return false;
-        if (clock_->waitUntil(seconds, generation))
-            return true;
-    }
-}
-
 } // namespace tqav

@@ -37,7 +37,6 @@ private:
     void flushed(const PacketItem &item) override;
     void ended() override;
     void handleFrame(const AVFrame *frame) override;
-    bool waitForClock(double seconds);
 
     // Set before start, read-only while running.
     AudioOutput *output_ = nullptr;

@@ -69,6 +69,19 @@ bool DecoderThread::isStale() const
     return queue_->flushCount() != handledFlushes_;
 }
 
+bool DecoderThread::waitForClock(double seconds, const std::atomic<bool> *release)
+{
+    for (;;) {
+        const quint64 generation = clock_->generation();
+        if (abort_ || isStale())
+            return false;
+        if (release && release->load())
+            return true;
+        if (clock_->waitUntil(seconds, generation))
+            return true;
+    }
+}
+
 void DecoderThread::run()
 {
     PacketItem item;

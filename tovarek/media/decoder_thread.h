@@ -44,6 +44,10 @@ protected:
 
     // Decoding thread: a seek was queued after the packets being decoded.
     bool isStale() const;
+    // Decoding thread: waits until the master clock reaches `seconds` (true);
+    // false when the run ends or a seek makes the frame stale first. A set
+    // `release` (a frame step) ends the wait at once with true.
+    bool waitForClock(double seconds, const std::atomic<bool> *release = nullptr);
 
     // Decoding thread: the decoder was flushed for a seek (the item's target).
     virtual void flushed(const PacketItem &item) = 0;

@@ -146,7 +146,7 @@ void VideoThread::handleFrame(const AVFrame *frame)
     if (seeking_) {
         // The clock takes the frame's time before anyone hears of the seek.
         clock_->setTime(pts);
-    } else if (!waitForClock(pts)) {
+    } else if (!waitForClock(pts, &step_)) {
         return;
     }
     const bool stepped = step_.exchange(false);
@@ -160,19 +160,6 @@ void VideoThread::handleFrame(const AVFrame *frame)
         seeking_ = false;
         if (hooks_.seekFinished)
             hooks_.seekFinished(ptsMs);
-    }
-}
-
-bool VideoThread::waitForClock(double seconds)
-{
-    for (;;) {
-        const quint64 generation = clock_->generation();
-        if (abort_ || isStale())
-            return false;
-        if (step_)
-            return true;
-        if (clock_->waitUntil(seconds, generation))
-            return true;
     }
 }
 

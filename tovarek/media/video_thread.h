@@ -65,8 +65,6 @@ private:
     void flushed(const PacketItem &item) override;
     void ended() override;
     void handleFrame(const AVFrame *frame) override;
-    // False when the frame must not be shown after all: stop, or a seek came.
-    bool waitForClock(double seconds);
 
     // Set before start, read-only while running.
     qint64 startMs_ = 0;
