@@ -126,55 +126,30 @@ void TQFrameLess::onMouseMove(QMouseEvent *event)
     if (pressEdges == TQ_EDGE_NONE)
         return;
 
+    // Each corner moves its two sides; the flags say which sides this press
+    // moves.
+    const bool movesLeft = pressEdges & (TQ_EDGE_LEFT | TQ_EDGE_TOP_LEFT | TQ_EDGE_BOTTOM_LEFT);
+    const bool movesRight = pressEdges & (TQ_EDGE_RIGHT | TQ_EDGE_TOP_RIGHT | TQ_EDGE_BOTTOM_RIGHT);
+    const bool movesTop = pressEdges & (TQ_EDGE_TOP | TQ_EDGE_TOP_LEFT | TQ_EDGE_TOP_RIGHT);
+    const bool movesBottom = pressEdges & (TQ_EDGE_BOTTOM | TQ_EDGE_BOTTOM_LEFT | TQ_EDGE_BOTTOM_RIGHT);
+
     const QRect band = rubberBand->geometry();
-    int left = band.left();
-    int top = band.top();
-    int right = band.right();
-    int bottom = band.bottom();
     const QPoint global = event->globalPos();
-    switch (pressEdges) {
-    case TQ_EDGE_LEFT:
-        left = global.x();
-        break;
-    case TQ_EDGE_TOP:
-        top = global.y();
-        break;
-    case TQ_EDGE_RIGHT:
-        right = global.x();
-        break;
-    case TQ_EDGE_BOTTOM:
-        bottom = global.y();
-        break;
-    case TQ_EDGE_TOP_LEFT:
-        top = global.y();
-        left = global.x();
-        break;
-    case TQ_EDGE_TOP_RIGHT:
-        top = global.y();
-        right = global.x();
-        break;
-    case TQ_EDGE_BOTTOM_LEFT:
-        bottom = global.y();
-        left = global.x();
-        break;
-    case TQ_EDGE_BOTTOM_RIGHT:
-        bottom = global.y();
-        right = global.x();
-        break;
-    case TQ_EDGE_NONE:
-        break;
-    }
+    int left = movesLeft ? global.x() : band.left();
+    int top = movesTop ? global.y() : band.top();
+    int right = movesRight ? global.x() : band.right();
+    int bottom = movesBottom ? global.y() : band.bottom();
 
     // Below the minimum the moved side stops; the opposite side never moves.
     const QSize minimum = target->minimumSize();
     if (bottom - top + 1 < minimum.height()) {
-        if (pressEdges == TQ_EDGE_TOP || pressEdges == TQ_EDGE_TOP_LEFT || pressEdges == TQ_EDGE_TOP_RIGHT)
+        if (movesTop)
             top = bottom - minimum.height();
         else
             bottom = top + minimum.height();
     }
     if (right - left + 1 < minimum.width()) {
-        if (pressEdges == TQ_EDGE_LEFT || pressEdges == TQ_EDGE_TOP_LEFT || pressEdges == TQ_EDGE_BOTTOM_LEFT)
+        if (movesLeft)
             left = right - minimum.width();
         else
             right = left + minimum.width();
