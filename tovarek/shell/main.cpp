@@ -39,9 +39,7 @@ int main(int argc, char *argv[])
     mainWindow = window;
     app.installEventFilter(window);
     TQFrameLess frameLess(window);
-    // The running copy is found by this title, so it is the same in every
-    // language.
-    window->setWindowTitle(QStringLiteral("ZK_Ostrel"));
+    window->setWindowTitle(instanceTitle());
     window->show();
     return app.exec();
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString instanceTitle = QStringLiteral("ZK_Ostrel");
-
 // How long the closing copy gets to let go of the lock before this process
 // ends (and an uninstaller goes on).
 constexpr unsigned long closeWaitMs = 200;
@@ -30,9 +28,14 @@ void forEachTopLevelWindow(bool (*visit)(platform::TQX11Windows &, platform::TQX
 
 } // namespace
 
+QString instanceTitle()
+{
+    return QStringLiteral("ZK_Ostrel");
+}
+
 bool isInstanceWindow(platform::TQX11Windows &windows, platform::TQX11Windows::WindowId window)
 {
-    if (windows.title(window) != instanceTitle)
+    if (windows.title(window) != instanceTitle())
         return false;
     const QString executable = platform::TQX11Windows::processExecutable(windows.processId(window));
     if (executable.isEmpty())
@@ -55,7 +58,7 @@ bool closeInstanceWindow(platform::TQX11Windows &windows, platform::TQX11Windows
 {
     if (!windows.isVisible(window))
         return true;
-    if (windows.title(window) == instanceTitle)
+    if (windows.title(window) == instanceTitle())
         windows.requestClose(window);
     return true;
 }

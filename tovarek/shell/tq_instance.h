@@ -1,11 +1,17 @@
 #ifndef SHELL_TQ_INSTANCE_H
 #define SHELL_TQ_INSTANCE_H
 
+#include <QString>
+
 #include "platform/tq_x11_windows.h"
 
 // The running copy of the program is found by its top-level window titled
 // "ZK_Ostrel" and, where the window's process can be examined, by that
 // process running an executable of the same file name as this one.
+
+// "ZK_Ostrel": the main window's title in every language, since another start
+// looks for exactly this.
+QString instanceTitle();
 
 // Tells the user another copy runs, then reaches that copy's window: with
 // `uninstall` it is asked to close (and this thread waits 200 ms for it),
