@@ -105,10 +105,8 @@ void MainWindow::onWindowLoaded()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     const auto settings = platform::openSettings();
-    if (isMaximized() || isFullScreenMode())
-        settings->setValue(QStringLiteral("geometry"), normalizeGeometry(savedGeometry));
-    else
-        settings->setValue(QStringLiteral("geometry"), normalizeGeometry(saveGeometry()));
+    const QByteArray geometry = isMaximized() || isFullScreenMode() ? savedGeometry : saveGeometry();
+    settings->setValue(QStringLiteral("geometry"), normalizeGeometry(geometry));
     settings->setValue(QStringLiteral("windowState"), saveState(0));
     TQMainWindowBase::closeEvent(event);
 }
