@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 // ICCCM WM_STATE values.
+constexpr quint32 withdrawnState = 0;
 constexpr quint32 normalState = 1;
 constexpr quint32 iconicState = 3;
 // Title bytes read: 254 characters of UTF-8 fit easily.
@@ -29,6 +30,16 @@ bool displayWanted()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QGuiApplication::platformName() == QLatin1String("xcb");
     return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// The values of a format-32 property (xcb hands them over in this machine's
+// byte order); a trailing part shorter than four bytes is dropped.
+QVector<quint32> longs(const QByteArray &value)
+{
+    QVector<quint32> out(value.size() / 4);
+    if (!out.isEmpty())
+        std::memcpy(out.data(), value.constData(), std::size_t(out.size()) * 4);
+    return out;
 }
 
 } // namespace
@@ -108,13 +119,9 @@ QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, q
 quint32 TQX11Windows::cardinal(WindowId window, quint32 name, quint32 type, bool *found)
 {
     int format = 0;
-    const QByteArray value = property(window, name, type, 1, nullptr, &format);
-    *found = format == 32 && value.size() >= 4;
-    if (!*found)
-        return 0;
-    quint32 result = 0;
-    std::memcpy(&result, value.constData(), sizeof result);
-    return result;
+    const QVector<quint32> values = longs(property(window, name, type, 1, nullptr, &format));
+    *found = format == 32 && !values.isEmpty();
+    return *found ? values.first() : 0;
 }
 
 bool TQX11Windows::hasProperty(WindowId window, quint32 name)
@@ -162,11 +169,7 @@ QVector<TQX11Windows::WindowId> TQX11Windows::topLevelWindows()
         int format = 0;
         const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096, nullptr, &format);
         if (format == 32) {
-            for (int offset = 0; offset + 4 <= list.size(); offset += 4) {
-                quint32 id = 0;
-                std::memcpy(&id, list.constData() + offset, sizeof id);
-                windows.append(id);
-            }
+            windows = longs(list);
             if (!windows.isEmpty())
                 return windows;
         }
@@ -222,34 +225,32 @@ bool TQX11Windows::isVisible(WindowId window)
     if (mapped)
         return true;
     // Window managers unmap the windows of other desktops but keep them in
-    // the normal state; such a window is shown, only elsewhere.
-    bool found = false;
-    const quint32 wmState = atom("WM_STATE");
-    if (cardinal(window, wmState, wmState, &found) == normalState && found)
-        return true;
-    return isIconic(window);
+    // the normal state; such a window is shown, only elsewhere. So is a
+    // minimised one.
+    const quint32 state = wmState(window);
+    return state == normalState || state == iconicState || isNetHidden(window);
 }
 
 bool TQX11Windows::isIconic(WindowId window)
 {
     if (!connection)
         return false;
+    return wmState(window) == iconicState || isNetHidden(window);
+}
+
+quint32 TQX11Windows::wmState(WindowId window)
+{
     bool found = false;
-    const quint32 wmState = atom("WM_STATE");
-    if (cardinal(window, wmState, wmState, &found) == iconicState && found)
-        return true;
+    const quint32 name = atom("WM_STATE");
+    const quint32 state = cardinal(window, name, name, &found);
+    return found ? state : withdrawnState;
+}
+
+bool TQX11Windows::isNetHidden(WindowId window)
+{
     int format = 0;
     const QByteArray states = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 64, nullptr, &format);
-    if (format != 32)
-        return false;
-    const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
-    for (int offset = 0; offset + 4 <= states.size(); offset += 4) {
-        quint32 state = 0;
-        std::memcpy(&state, states.constData() + offset, sizeof state);
-        if (state == hidden)
-            return true;
-    }
-    return false;
+    return format == 32 && longs(states).contains(atom("_NET_WM_STATE_HIDDEN"));
 }
 
 quint32 TQX11Windows::processId(WindowId window)

@@ -71,6 +71,10 @@ private:
     void sendClientMessage(WindowId destination, WindowId window, quint32 type, quint32 eventMask,
                            const quint32 (&data)[5]);
     bool windowManagerRuns();
+    // ICCCM WM_STATE; withdrawn (0) when the window has none.
+    quint32 wmState(WindowId window);
+    // EWMH _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+    bool isNetHidden(WindowId window);
     void collectClients(WindowId window, int depth, QVector<WindowId> *out);
 
     xcb_connection_t *connection = nullptr;
