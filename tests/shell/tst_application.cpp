@@ -139,13 +139,9 @@ QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
 
 bool tst_Application::isFrameless(TQX11Windows::WindowId window)
 {
-    const char name[] = "_MOTIF_WM_HINTS";
-    auto *atom = xcb_intern_atom_reply(x->c, xcb_intern_atom(x->c, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
     auto *reply = xcb_get_property_reply(
-        x->c, xcb_get_property(x->c, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr);
-    std::free(atom);
+        x->c, xcb_get_property(x->c, 0, window, x->atom("_MOTIF_WM_HINTS"), XCB_GET_PROPERTY_TYPE_ANY, 0, 5),
+        nullptr);
     bool frameless = false;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
         const auto *hints = static_cast<const quint32 *>(xcb_get_property_value(reply));

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
+
+#include "support/fixture_files.h"
 
 // Stands in for the application's slider so that the "TQSlider" rules,
 // which match by class name, apply to it.
@@ -332,14 +333,6 @@ QVector<ParsedRule> parseRules(QString sheet)
     return rules;
 }
 
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
 int opaquePixels(const QImage &image, const QRect &area)
 {
     int count = 0;
@@ -400,7 +393,7 @@ void tst_Resources::initTestCase()
              "the English catalogue must be bundled at :/language/lang_en.qm");
     QVERIFY2(russian.load(QStringLiteral("lang_ru.qm"), QStringLiteral(":/language")),
              "the Russian catalogue must be bundled at :/language/lang_ru.qm");
-    sheet = readResource(QStringLiteral(":/ui/stylesheet.qss"));
+    sheet = QString::fromUtf8(fixture::readFile(QStringLiteral(":/ui/stylesheet.qss")));
     QVERIFY2(!sheet.isEmpty(), "the style sheet must be bundled at :/ui/stylesheet.qss");
 }
 

@@ -102,8 +102,7 @@ xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bo
     const xcb_window_t id = xcb_generate_id(x->c);
     xcb_create_window(x->c, XCB_COPY_FROM_PARENT, id, x->root, 10, 10, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
-                        quint32(title.size()), title.constData());
+    x->setText(id, "_NET_WM_NAME", "UTF8_STRING", title);
     quint32 pid = 0;
     switch (owner) {
     case OwnProcess: pid = quint32(QCoreApplication::applicationPid()); break;
@@ -112,11 +111,9 @@ xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bo
     case NoProcess: break;
     }
     if (pid)
-        xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    if (iconic) {
-        const quint32 state[2] = {3, 0};
-        xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, id, x->atom("WM_STATE"), x->atom("WM_STATE"), 32, 2, state);
-    }
+        x->setLongs(id, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid});
+    if (iconic)
+        x->setLongs(id, x->atom("WM_STATE"), x->atom("WM_STATE"), {3, 0});
     if (map)
         xcb_map_window(x->c, id);
     x->sync();
