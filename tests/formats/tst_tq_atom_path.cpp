@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QtEndian>
 #include <QtTest>
 
 #include "formats/tq_atom_path.h"
@@ -456,10 +457,8 @@ void tst_TQAtomPath::matchesFormat()
     TQAtomPath path(stream.get());
     path.setPath("stsd", nullptr);
     std::memcpy(path.format, format.constData(), size_t(format.size()));
-    const quint32 boxSize = quint32(quint8(boxBytes[0])) << 24 | quint32(quint8(boxBytes[1])) << 16
-        | quint32(quint8(boxBytes[2])) << 8 | quint32(quint8(boxBytes[3]));
-    const quint32 type = quint32(quint8(boxBytes[4])) << 24 | quint32(quint8(boxBytes[5])) << 16
-        | quint32(quint8(boxBytes[6])) << 8 | quint32(quint8(boxBytes[7]));
+    const quint32 boxSize = qFromBigEndian<quint32>(boxBytes.constData());
+    const quint32 type = qFromBigEndian<quint32>(boxBytes.constData() + 4);
     QCOMPARE(path.matchesFormat(type, 12, boxSize), matches);
 }
 
