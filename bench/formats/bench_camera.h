@@ -31,6 +31,17 @@ bool encodeGreyClip(const QString &folder, fixture::H264Clip *clip);
 // rate.
 QByteArray paddedUnit(const QList<QByteArray> &units, int frame, int size);
 
+// The body of a QuickTime "text" sample entry: reserved bytes, data
+// reference 1, the rest zero.
+QByteArray mp4TextEntry();
+// A trak as the cameras write it, every sample in a chunk of its own:
+// tkhd (movieDuration in the movie's time scale), mdia { mdhd, hdlr,
+// minf { dinf, stbl { stsd, stts (one run of delta), stsc, stsz, stco } } }.
+QByteArray mp4Trak(quint32 trackId, const QByteArray &handler, const QByteArray &sampleEntry,
+                   const QByteArray &entryBody, quint32 timeScale, quint32 delta,
+                   const QList<quint32> &sizes, const QList<quint32> &offsets,
+                   quint32 movieDuration, quint32 width = 0, quint32 height = 0);
+
 } // namespace bench
 
 #endif // BENCH_BENCH_CAMERA_H

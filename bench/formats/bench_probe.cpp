@@ -119,56 +119,6 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
     return b.build();
 }
 
-QByteArray tkhd(quint32 trackId, quint32 duration, quint32 width, quint32 height)
-{
-    using fixture::be16;
-    using fixture::be32;
-    QByteArray p = be32(0) + be32(0) + be32(trackId) + be32(0) + be32(duration)
-        + QByteArray(8, 0) + be16(0) + be16(0) + be16(0) + be16(0);
-    for (quint32 m : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
-        p += be32(m);
-    p += be32(width << 16) + be32(height << 16);
-    return fixture::fullBox("tkhd", 0, 3, p);
-}
-
-QByteArray mdhd(quint32 timeScale, quint32 duration)
-{
-    using fixture::be16;
-    using fixture::be32;
-    return fixture::fullBox("mdhd", 0, 0, be32(0) + be32(0) + be32(timeScale) + be32(duration)
-                                              + be16(0x55C4) + be16(0));
-}
-
-QByteArray stts(quint32 count, quint32 delta)
-{
-    using fixture::be32;
-    return fixture::fullBox("stts", 0, 0, be32(1) + be32(count) + be32(delta));
-}
-
-QByteArray stscOnePerChunk()
-{
-    using fixture::be32;
-    return fixture::fullBox("stsc", 0, 0, be32(1) + be32(1) + be32(1) + be32(1));
-}
-
-QByteArray mp4Trak(quint32 trackId, const QByteArray &handler, const QByteArray &sampleEntry,
-                   const QByteArray &entryBody, quint32 timeScale, quint32 delta,
-                   const QList<quint32> &sizes, const QList<quint32> &offsets,
-                   quint32 width, quint32 height)
-{
-    using fixture::box;
-    const quint32 samples = quint32(sizes.size());
-    const QByteArray stbl = box("stbl", fixture::stsd(sampleEntry, entryBody)
-                                            + stts(samples, delta) + stscOnePerChunk()
-                                            + fixture::stsz(0, sizes) + fixture::stco(offsets));
-    const QByteArray dinf = box("dinf", fixture::fullBox("dref", 0, 0, fixture::be32(1)
-                                             + fixture::fullBox("url ", 0, 1, QByteArray())));
-    const QByteArray minf = box("minf", dinf + stbl);
-    const QByteArray mdia = box("mdia", mdhd(timeScale, samples * delta)
-                                            + fixture::hdlr(handler) + minf);
-    return box("trak", tkhd(trackId, Mp4Seconds * 1000, width, height) + mdia);
-}
-
 // A one-minute MP4 as a camera writes it: ftyp, mdat, moov at the end.
 // The first RealSeconds of video are real frames; the rest of the video
 // samples keep a camera's sizes but are a hole in a sparse file.
@@ -218,11 +168,12 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
         + fixture::box("avcC", QByteArray("\x01", 1) + clip.sps.mid(1, 3) + "\xFF\xE1"
                                    + be16(quint16(clip.sps.size())) + clip.sps + "\x01"
                                    + be16(quint16(clip.pps.size())) + clip.pps);
-    const QByteArray textEntry = QByteArray(6, 0) + be16(1) + QByteArray(35, 0);
     const QByteArray moov = fixture::box(
         "moov", fixture::mvhd(1000, Mp4Seconds * 1000)
-            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, 1920, 1080)
-            + mp4Trak(2, "text", "text", textEntry, 1000, 1000, textSizes, textOffsets, 0, 0)
+            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, Mp4Seconds * 1000,
+                      1920, 1080)
+            + mp4Trak(2, "text", "text", mp4TextEntry(), 1000, 1000, textSizes, textOffsets,
+                      Mp4Seconds * 1000)
             + fixture::box("udta", fixture::emto("REC-VELKOR-2")));
 
     const QByteArray mdatHeader = be32(quint32(mdatEnd - ftyp.size())) + "mdat";

@@ -88,26 +88,12 @@ QByteArray makeAvi(const QList<QByteArray> &sentences)
     return b.build();
 }
 
-QByteArray tkhd(quint32 trackId, quint32 duration)
-{
-    using fixture::be16;
-    using fixture::be32;
-    QByteArray p = be32(0) + be32(0) + be32(trackId) + be32(0) + be32(duration)
-        + QByteArray(8, 0) + be16(0) + be16(0) + be16(0) + be16(0);
-    for (quint32 m : {0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u})
-        p += be32(m);
-    p += be32(0) + be32(0);
-    return fixture::fullBox("tkhd", 0, 3, p);
-}
-
 // The text track as a camera writes it, with the timing (stts) and
 // sample-to-chunk (stsc) tables ExifTool needs to find the samples.
 QByteArray makeMp4(const QList<QByteArray> &sentences)
 {
-    using fixture::be16;
     using fixture::be32;
     using fixture::box;
-    using fixture::fullBox;
     const QByteArray ftyp = box("ftyp", QByteArray("isom") + be32(0x200) + "isomiso2mp41");
     QByteArray mdat;
     QList<quint32> sizes, offsets;
@@ -119,17 +105,8 @@ QByteArray makeMp4(const QList<QByteArray> &sentences)
         mdat += sample;
     }
     const quint32 count = quint32(sentences.size());
-    const QByteArray textEntry = QByteArray(6, 0) + be16(1) + QByteArray(35, 0);
-    const QByteArray stbl = box("stbl", fixture::stsd("text", textEntry)
-                                            + fullBox("stts", 0, 0, be32(1) + be32(count) + be32(1000))
-                                            + fullBox("stsc", 0, 0, be32(1) + be32(1) + be32(1) + be32(1))
-                                            + fixture::stsz(0, sizes) + fixture::stco(offsets));
-    const QByteArray dinf = box("dinf", fullBox("dref", 0, 0, be32(1) + fullBox("url ", 0, 1, QByteArray())));
-    const QByteArray mdhd = fullBox("mdhd", 0, 0, be32(0) + be32(0) + be32(1000) + be32(count * 1000)
-                                                      + be16(0x55C4) + be16(0));
-    const QByteArray trak = box("trak", tkhd(1, count * 1000)
-                                            + box("mdia", mdhd + fixture::hdlr("text")
-                                                              + box("minf", dinf + stbl)));
+    const QByteArray trak = bench::mp4Trak(1, "text", "text", bench::mp4TextEntry(), 1000, 1000, sizes,
+                                           offsets, count * 1000);
     const QByteArray moov = box("moov", fixture::mvhd(1000, count * 1000) + trak
                                             + box("udta", fixture::emto("REC-VELKOR-2")));
     return ftyp + box("mdat", mdat) + moov;
