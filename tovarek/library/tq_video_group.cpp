@@ -150,6 +150,9 @@ bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
     }
     item->accepted = true;
     refreshIndex();
+    // Let go of the index's share first: appending to a shared list copies
+    // it whole, once per file of a load.
+    indexedItems.clear();
     items.append(item);
     index.insert(foldedPath(item->path), item);
     indexedItems = items;
