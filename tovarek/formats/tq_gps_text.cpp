@@ -46,6 +46,19 @@ int twoDigits(const char *text)
     return (text[0] - '0') * 10 + (text[1] - '0');
 }
 
+// Whether text is exactly layout, each 'd' of the layout standing for a
+// digit. The first mismatch stops the comparison, the terminator included,
+// so nothing past it is read.
+bool hasLayout(const char *text, const char *layout)
+{
+    size_t i = 0;
+    for (; layout[i]; ++i) {
+        if (layout[i] == 'd' ? !isDigit(text[i]) : text[i] != layout[i])
+            return false;
+    }
+    return text[i] == '\0';
+}
+
 } // namespace
 
 double readNumber(const char *text)
@@ -186,14 +199,7 @@ int findChar(const char *text, char c)
 
 bool parseDate(const char *text, TQGpsFix *fix)
 {
-    if (!text || !fix)
-        return false;
-    for (int i = 0; i < 10; ++i) {
-        const bool dash = i == 4 || i == 7;
-        if (dash ? text[i] != '-' : !isDigit(text[i]))
-            return false;
-    }
-    if (text[10] != '\0')
+    if (!text || !fix || !hasLayout(text, "dddd-dd-dd"))
         return false;
     fix->year = uint16_t(twoDigits(text) * 100 + twoDigits(text + 2));
     fix->month = uint8_t(twoDigits(text + 5));
@@ -203,14 +209,7 @@ bool parseDate(const char *text, TQGpsFix *fix)
 
 bool parseTime(const char *text, TQGpsFix *fix)
 {
-    if (!text || !fix)
-        return false;
-    for (int i = 0; i < 8; ++i) {
-        const bool colon = i == 2 || i == 5;
-        if (colon ? text[i] != ':' : !isDigit(text[i]))
-            return false;
-    }
-    if (text[8] != '\0')
+    if (!text || !fix || !hasLayout(text, "dd:dd:dd"))
         return false;
     fix->hour = uint8_t(twoDigits(text));
     fix->minute = uint8_t(twoDigits(text + 3));
