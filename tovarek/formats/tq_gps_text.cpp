@@ -59,6 +59,15 @@ bool hasLayout(const char *text, const char *layout)
     return text[i] == '\0';
 }
 
+// Offset (as findChar counts) of the hemisphere letter: the first positive
+// one, else the first negative one, which sets *isNegative; -1 for neither.
+int findHemisphere(const char *text, char positive, char negative, bool *isNegative)
+{
+    const int at = findChar(text, positive);
+    *isNegative = at < 0;
+    return at >= 0 ? at : findChar(text, negative);
+}
+
 } // namespace
 
 double readNumber(const char *text)
@@ -290,19 +299,11 @@ bool parsePositionLine(const char *text, TQGpsFix *fix)
     if (g < 0)
         return false;
     bool south = false;
-    int ns = findChar(text, 'N');
-    if (ns < 0) {
-        ns = findChar(text, 'S');
-        south = true;
-    }
+    const int ns = findHemisphere(text, 'N', 'S', &south);
     if (ns < 0)
         return false;
     bool west = false;
-    int ew = findChar(text, 'E');
-    if (ew < 0) {
-        ew = findChar(text, 'W');
-        west = true;
-    }
+    const int ew = findHemisphere(text, 'E', 'W', &west);
     if (ew < 0)
         return false;
 
