@@ -29,30 +29,8 @@ bool isWritableFile(const QString &path)
     return QFileInfo(found).permissions().testFlag(QFileDevice::WriteOwner);
 }
 
-// QString::compare(a, b, Qt::CaseInsensitive) == 0, made quick for the
-// common case: the paths of one folder share a long start and differ near
-// the end of the name, and a load compares each new path with every item.
-bool samePathIgnoringCase(const QString &a, const QString &b)
-{
-    const int size = a.size();
-    if (size != b.size())
-        return false;
-    const QChar *x = a.constData();
-    const QChar *y = b.constData();
-    for (int i = size - 1; i >= 0; --i) {
-        if (x[i] == y[i])
-            continue;
-        // Letters outside the basic plane fold as pairs: leave them to Qt.
-        if (x[i].isSurrogate() || y[i].isSurrogate())
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (x[i].toCaseFolded() != y[i].toCaseFolded())
-            return false;
-    }
-    return true;
-}
-
-// The key under which samePathIgnoringCase finds a path equal: each
-// letter case-folded on its own, as QString::compare does.
+// The index key of a path: each letter case-folded on its own, as
+// QString::compare ignoring case does.
 QString foldedPath(const QString &path)
 {
     QString key = path;
@@ -113,7 +91,7 @@ bool TQVideoGroup::contains(const QString &path)
 {
     refreshIndex();
     const TQVideoItem *match = index.value(foldedPath(path));
-    if (!match || !samePathIgnoringCase(match->path, path))
+    if (!match || match->path.compare(path, Qt::CaseInsensitive) != 0)
         return false;
     TQVideoFileList *list = TQVideoFileList::instance();
     list->lastError = TQ_FILE_ERROR_DUPLICATED;
