@@ -138,23 +138,29 @@ bool TQX11Windows::windowManagerRuns()
     return found;
 }
 
+QVector<TQX11Windows::WindowId> TQX11Windows::children(WindowId window)
+{
+    QVector<WindowId> out;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree)
+        return out;
+    const xcb_window_t *list = xcb_query_tree_children(tree);
+    out = QVector<WindowId>(list, list + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return out;
+}
+
 void TQX11Windows::collectClients(WindowId window, int depth, QVector<WindowId> *out)
 {
     if (depth > maxFrameDepth)
         return;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-    if (!tree)
-        return;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
     const quint32 wmState = atom("WM_STATE");
-    for (int i = 0; i < count; ++i) {
-        if (hasProperty(children[i], wmState))
-            out->append(children[i]);
+    for (const WindowId child : children(window)) {
+        if (hasProperty(child, wmState))
+            out->append(child);
         else
-            collectClients(children[i], depth + 1, out);
+            collectClients(child, depth + 1, out);
     }
-    std::free(tree);
 }
 
 QVector<TQX11Windows::WindowId> TQX11Windows::topLevelWindows()
@@ -177,22 +183,16 @@ QVector<TQX11Windows::WindowId> TQX11Windows::topLevelWindows()
 
     // No (EWMH) window manager: the root's children are the top-level windows,
     // except that a frame of a plain ICCCM manager holds the client inside.
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-    if (!tree)
-        return windows;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
     const quint32 wmState = atom("WM_STATE");
-    for (int i = 0; i < count; ++i) {
+    for (const WindowId child : children(root)) {
         QVector<WindowId> inside;
-        if (!hasProperty(children[i], wmState))
-            collectClients(children[i], 1, &inside);
+        if (!hasProperty(child, wmState))
+            collectClients(child, 1, &inside);
         if (inside.isEmpty())
-            windows.append(children[i]);
+            windows.append(child);
         else
             windows += inside;
     }
-    std::free(tree);
     return windows;
 }
 

@@ -75,6 +75,8 @@ private:
     quint32 wmState(WindowId window);
     // EWMH _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
     bool isNetHidden(WindowId window);
+    // The window's children from the bottom of the stack to the top.
+    QVector<WindowId> children(WindowId window);
     void collectClients(WindowId window, int depth, QVector<WindowId> *out);
 
     xcb_connection_t *connection = nullptr;
