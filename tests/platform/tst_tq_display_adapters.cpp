@@ -24,14 +24,6 @@ const QByteArray pciIds =
     "C 03  Display controller\n"
     "\t00  VGA compatible controller\n";
 
-struct Device
-{
-    const char *slot;
-    const char *classCode;
-    const char *vendor;
-    const char *device;
-};
-
 } // namespace
 
 class tst_TQDisplayAdapters : public QObject
