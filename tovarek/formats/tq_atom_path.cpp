@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "formats/tq_box_walk.h"
