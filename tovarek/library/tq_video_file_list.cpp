@@ -55,9 +55,10 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
     emit listUpdateStarted();
 
     cancelRequested = false;
-    lastPercent = -1;
     clearNewFlags();
     int accepted[CountedTypes] = {};
+    // The last percentage sent; each new one is sent once.
+    int lastPercent = -1;
 
     const int n = urls.size();
     for (int i = 1; i <= n; ++i) {

@@ -89,9 +89,6 @@ public slots:
 
 private:
     TQVideoFileList();
-
-    // The last percentage sent by the running load; -1 at its start.
-    int lastPercent = -1;
 };
 
 #endif // LIBRARY_TQ_VIDEO_FILE_LIST_H
