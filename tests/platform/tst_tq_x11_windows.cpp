@@ -171,6 +171,7 @@ void tst_TQX11Windows::visibility_data()
     // So does a window on another desktop, which some managers unmap.
     QTest::newRow("unmapped in the normal state") << false << 1 << false << true << false;
     QTest::newRow("mapped and hidden by EWMH state") << true << 1 << true << true << true;
+    QTest::newRow("unmapped, hidden by EWMH state alone") << false << -1 << true << true << true;
 }
 
 void tst_TQX11Windows::visibility()
