@@ -323,7 +323,7 @@ void TQVideoItem::readAviDuration()
         QFile file(dat);
         if (QFileInfo(dat).isFile() && file.open(QIODevice::ReadOnly))
             line = file.readLine(kDatLineLimit + 1);
-        if (!line.startsWith("TARN") && !line.toUpper().startsWith("TARN"))
+        if (!line.toUpper().startsWith("TARN"))
             return;
         hasTarnDat = true;
     }
