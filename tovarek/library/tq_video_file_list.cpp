@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextCodec>
 #include <QTextStream>
@@ -288,8 +287,7 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
     urls->clear();
     QTextStream stream(bytes, QIODevice::ReadOnly);
     stream.setCodec(QTextCodec::codecForLocale());
-    const QStringList lines = stream.readAll().split(QRegularExpression(QStringLiteral("\n")),
-                                                     Qt::SkipEmptyParts);
+    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines)
         urls->append(QUrl::fromLocalFile(line));
 
