@@ -1,6 +1,5 @@
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,85 +14,20 @@
 #include "media/filter.h"
 #include "media/lib_av_filter.h"
 #include "media/video_capture.h"
-#include "media/video_renderer.h"
 #include "support/fixture_files.h"
 
 #include "media_clips.h"
+#include "recording_renderer.h"
 
 using namespace tqav;
+using clips::RecordingRenderer;
+using clips::Shown;
 
 namespace {
 
 constexpr int kFrames = 50; // every clip: 2 s at 25 frames per second
 constexpr int kFrameMs = 40;
 constexpr int kLongWait = 20000;
-
-struct Shown {
-    int number = -1;        // read back from the picture
-    qint64 timestamp = 0;   // VideoFrame::timestamp
-    QSize size;
-    double clockMs = 0.0;   // the master clock when the renderer got it
-};
-
-// Keeps what the player hands it, read back into frame numbers.
-class RecordingRenderer : public VideoRenderer
-{
-public:
-    // Before playback starts: becomes the player's renderer and notes its
-    // master clock, which the video thread reads at each frame.
-    void attachTo(AVPlayer &player)
-    {
-        clock = player.masterClock();
-        player.setRenderer(this);
-    }
-    bool isAvailable() const override { return true; }
-    QWidget *widget() override { return nullptr; }
-
-    QList<Shown> frames() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return shown;
-    }
-    QList<int> numbers() const
-    {
-        QList<int> result;
-        for (const Shown &s : frames())
-            result.append(s.number);
-        return result;
-    }
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return shown.size();
-    }
-    int lastNumber() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return shown.isEmpty() ? -1 : shown.last().number;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        shown.clear();
-    }
-
-protected:
-    void receiveFrame(const VideoFrame &frame) override
-    {
-        Shown s;
-        s.number = clips::frameNumber(frame.toImage());
-        s.timestamp = frame.timestamp();
-        s.size = frame.size();
-        s.clockMs = clock ? clock->value() * 1000.0 : 0.0;
-        std::lock_guard<std::mutex> lock(mutex);
-        shown.append(s);
-    }
-
-private:
-    AVClock *clock = nullptr;
-    mutable std::mutex mutex;
-    QList<Shown> shown;
-};
 
 // Counts the frames passing the filter stage and leaves them as they are.
 class CountingFilter : public Filter

@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,12 +8,13 @@
 #include "media/av_clock.h"
 #include "media/av_player.h"
 #include "media/video_capture.h"
-#include "media/video_renderer.h"
 #include "support/fixture_files.h"
 
 #include "media_clips.h"
+#include "recording_renderer.h"
 
 using namespace tqav;
+using clips::RecordingRenderer;
 
 // The viewer's player controller drives the library through one fixed set of
 // calls and relies on the values and the order of the signals that come
@@ -27,38 +26,6 @@ namespace {
 constexpr int kFrames = 150; // 6 s at 25 frames per second, every frame a key frame
 constexpr int kFrameMs = 40;
 constexpr int kLongWait = 20000;
-
-// The number of the last frame the player handed over.
-class LastFrameRenderer : public VideoRenderer
-{
-public:
-    bool isAvailable() const override { return true; }
-    QWidget *widget() override { return nullptr; }
-    int last() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return number;
-    }
-    int count() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return frames;
-    }
-
-protected:
-    void receiveFrame(const VideoFrame &frame) override
-    {
-        const int n = clips::frameNumber(frame.toImage());
-        std::lock_guard<std::mutex> lock(mutex);
-        number = n;
-        ++frames;
-    }
-
-private:
-    mutable std::mutex mutex;
-    int number = -1;
-    int frames = 0;
-};
 
 } // namespace
 
@@ -103,7 +70,7 @@ void tst_ControllerCalls::cleanup()
 
 void tst_ControllerCalls::playPauseStepResumeStop()
 {
-    LastFrameRenderer renderer; // outlives the player, which calls it
+    RecordingRenderer renderer; // outlives the player, which calls it
     // Construction, in the controller's order.
     AVClock sync;
     sync.setClockType(AVClock::ExternalClock);
@@ -112,7 +79,7 @@ void tst_ControllerCalls::playPauseStepResumeStop()
     player.masterClock()->setClockAuto(false);
     player.masterClock()->setClockType(AVClock::ExternalClock);
     player.setSeekType(KeyFrameSeek);
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
@@ -169,14 +136,14 @@ void tst_ControllerCalls::playPauseStepResumeStop()
     QVERIFY2(!player.hasPendingSeek(), "the finished seek was the only one queued");
     QCOMPARE(player.position(), shown); // the master clock took the frame's time first
     sync.updateExternalClock(shown);
-    QTRY_COMPARE_WITH_TIMEOUT(renderer.last(), int(shown / kFrameMs), kLongWait);
+    QTRY_COMPARE_WITH_TIMEOUT(renderer.lastNumber(), int(shown / kFrameMs), kLongWait);
 
     // The next-frame button: the position read right after the step is the
     // next frame's, and stays while paused.
     for (int step = 1; step <= 3; ++step) {
         player.stepForward();
         QCOMPARE(player.position(), shown + step * kFrameMs);
-        QCOMPARE(renderer.last(), int(shown / kFrameMs) + step);
+        QCOMPARE(renderer.lastNumber(), int(shown / kFrameMs) + step);
         sync.updateExternalClock(player.position());
         sync.pause(true);
     }
@@ -224,11 +191,11 @@ void tst_ControllerCalls::endOfRecordingThenTheNext()
     // At the end: EndOfMedia, then stopped(); the controller's handler of
     // EndOfMedia opens the next recording at once, and that load must not
     // be undone by the stopped() that follows.
-    LastFrameRenderer renderer;
+    RecordingRenderer renderer;
     AVPlayer player;
     player.setRelativeTimeMode(false);
     player.setSeekType(KeyFrameSeek);
-    player.setRenderer(&renderer);
+    renderer.attachTo(player);
     QStringList events;
     bool playingWhenEnded = true;
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
@@ -251,7 +218,7 @@ void tst_ControllerCalls::endOfRecordingThenTheNext()
     QCOMPARE(events, (QStringList{status(LoadingMedia), status(LoadedMedia), status(EndOfMedia),
                                   status(LoadingMedia), QStringLiteral("stopped"), status(LoadedMedia),
                                   status(EndOfMedia), QStringLiteral("stopped")}));
-    QCOMPARE(renderer.last(), 24);
+    QCOMPARE(renderer.lastNumber(), 24);
     QCOMPARE(player.file(), third);
 }
 
