@@ -8,6 +8,11 @@
 
 #include "formats/tq_gps_track.h"
 
+namespace {
+// Keeps the reads of the fixes from being optimised away.
+volatile unsigned sink;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
@@ -31,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned sum = 0;
     for (int i = 0; i < track.count; ++i)
         sum += track.fixes[i].course + track.fixes[i].valid;
-    (void)sum;
+    sink = sum;
     // loadSamples owns and frees the buffers; anything left would leak.
     for (unsigned char *sample : samples)
         delete[] sample;

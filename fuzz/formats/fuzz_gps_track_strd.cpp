@@ -10,6 +10,11 @@
 #include "formats/tq_gps_track.h"
 #include "support/riff_writer.h"
 
+namespace {
+// Keeps the reads of the fixes from being optimised away.
+volatile unsigned sink;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1u << 20))
@@ -25,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned sum = 0;
     for (int i = 0; i < track.count; ++i)
         sum += track.fixes[i].course + track.fixes[i].valid;
-    (void)sum;
+    sink = sum;
     return 0;
 }
