@@ -366,7 +366,7 @@ void TQAviReader::readAvih()
     durationMs = 0;
 }
 
-bool TQAviReader::readStrl()
+void TQAviReader::readStrl()
 {
     enum LastType { None, Video, Audio, Text };
 
@@ -375,13 +375,13 @@ bool TQAviReader::readStrl()
     char listType[5];
     const int64_t listStart = position;
     if (!readFourCC(listId) || !readU32(&listSize) || !readFourCC(listType))
-        return false;
+        return;
     const int64_t listEnd = listStart + 8 + int64_t(listSize);
     // Only the exact upper-case id marks filler here; the cameras write
     // nothing else, and other spellings are walked like a stream list.
     if (codeOf(listId) == kJunk) {
         seekTo(listEnd);
-        return true;
+        return;
     }
 
     LastType last = None;
@@ -390,7 +390,7 @@ bool TQAviReader::readStrl()
         char chunkId[5];
         uint32_t chunkSize = 0;
         if (!readFourCC(chunkId) || !readU32(&chunkSize))
-            return false;
+            return;
         const int64_t dataStart = position;
         const int64_t subEnd = dataStart + int64_t(chunkSize);
         const uint32_t id = upperCodeOf(chunkId);
@@ -398,7 +398,7 @@ bool TQAviReader::readStrl()
         if (id == kStrh) {
             char streamType[5];
             if (!readFourCC(streamType) || !seekTo(dataStart))
-                return false;
+                return;
             const uint32_t type = codeOf(streamType);
             if (type == kVids) {
                 if (videoCount < 4)
@@ -415,7 +415,7 @@ bool TQAviReader::readStrl()
                 // to guess, so leave the rest of this list unread and go on
                 // with the next one.
                 seekTo(listEnd);
-                return false;
+                return;
             }
         } else if (id == kStrf) {
             if (last == Video && videoCount < 4) {
@@ -424,15 +424,14 @@ bool TQAviReader::readStrl()
             }
         } else if (id == kStrd) {
             if (!seekTo(chunkStart))
-                return false;
+                return;
             readStrd(chunkSize);
             stop = true;
         }
         if (!seekTo(subEnd))
-            return false;
+            return;
     }
     seekTo(listEnd);
-    return true;
 }
 
 void TQAviReader::readStrh(StreamHeader *header)

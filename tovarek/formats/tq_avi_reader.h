@@ -100,7 +100,7 @@ private:
     void readRiff();
     void readHdrl(uint32_t size);
     void readAvih();
-    bool readStrl();
+    void readStrl();
     void readStrh(StreamHeader *header);
     void readStrf(VideoFormat *format, uint32_t size);
     void readStrd(uint32_t size);
