@@ -56,6 +56,8 @@ bool makeSparse(const QString &path, qint64 length)
 
 FileSizeLimit::FileSizeLimit(quint64 limit)
 {
+    // SIG_DFL is a null pointer, so "nothing saved" needs a value of its own.
+    savedHandler = SIG_ERR;
     struct rlimit l;
     if (::getrlimit(RLIMIT_FSIZE, &l) != 0)
         return;
@@ -68,11 +70,11 @@ FileSizeLimit::FileSizeLimit(quint64 limit)
 FileSizeLimit::~FileSizeLimit()
 {
     struct rlimit l;
-    if (::getrlimit(RLIMIT_FSIZE, &l) == 0) {
+    if (active && ::getrlimit(RLIMIT_FSIZE, &l) == 0) {
         l.rlim_cur = rlim_t(savedCurrent);
         ::setrlimit(RLIMIT_FSIZE, &l);
     }
-    if (savedHandler)
+    if (savedHandler != SIG_ERR)
         std::signal(SIGXFSZ, savedHandler);
 }
 
