@@ -250,11 +250,9 @@ int TQAtomPath::readDuration(FILE *file)
     uint32_t duration = 0;
     // Time scale at box offset 20, duration at 24.
     if (!path.found || !seekTo(file, uint64_t(path.offsets[1]) + 20) || !readBe32(file, &timeScale)
-        || !readBe32(file, &duration) || timeScale == 0)
+        || !readBe32(file, &duration))
         return 0;
-    // 64-bit: duration * 1000 overflows 32 bits from about 36 minutes at 1 kHz.
-    const uint64_t ms = uint64_t(duration) * 1000 / timeScale;
-    return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+    return tqbytes::unitsToMs(duration, timeScale);
 }
 
 unsigned char *TQAtomPath::readUserData(FILE *file, int *length)

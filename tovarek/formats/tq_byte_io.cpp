@@ -58,6 +58,14 @@ uint64_t bytesInFile(uint64_t start, uint64_t length, uint32_t total)
     return start < total ? std::min<uint64_t>(length, total - start) : 0;
 }
 
+int unitsToMs(uint32_t units, uint32_t timeScale)
+{
+    if (timeScale == 0)
+        return 0;
+    const uint64_t ms = uint64_t(units) * 1000 / timeScale;
+    return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+}
+
 bool containsNoCase(const char *text, size_t length, const char *word)
 {
     const size_t wordLength = std::strlen(word);

@@ -38,6 +38,12 @@ uint32_t fileSize32(FILE *file);
 // what a size field may claim is read (and allocated) only where it exists.
 uint64_t bytesInFile(uint64_t start, uint64_t length, uint32_t total);
 
+// A movie header's duration, given in units of timeScale per second, as
+// whole milliseconds (truncated): 0 for a time scale of 0, INT_MAX beyond
+// int range. Computed in 64 bits: units * 1000 overflows 32 bits from about
+// 36 minutes at 1 kHz.
+int unitsToMs(uint32_t units, uint32_t timeScale);
+
 // Whether the first length bytes of text contain word (given in upper
 // case), ASCII letters compared without regard to case.
 bool containsNoCase(const char *text, size_t length, const char *word);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -109,9 +108,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             if (std::fread(fields, 1, sizeof fields, file) == sizeof fields) {
                 const uint32_t timeScale = be32At(fields + 12);
                 const uint32_t duration = be32At(fields + 16);
-                // Saturate: a nonsense duration must not become a negative int.
-                const double ms = timeScale ? std::trunc(double(duration) * 1000.0 / timeScale) : 0.0;
-                durationMs = ms >= double(INT_MAX) ? INT_MAX : int(ms);
+                durationMs = tqbytes::unitsToMs(duration, timeScale);
                 durationFound = true;
                 if (mode == ModeUserData && udatSeen)
                     return;
