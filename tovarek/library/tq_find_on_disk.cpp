@@ -121,16 +121,18 @@ QString findOnDisk(const QString &path)
         return clean;
 
     // Up to the deepest folder that exists as written, then down again,
-    // each missing name matched in its folder ignoring case.
+    // each missing name matched in its folder ignoring case. The path itself
+    // was just found missing; most look-ups (a recording's ".DAT") end in
+    // its folder, so it is not asked about again.
     QString base = QFileInfo(clean).absoluteFilePath();
     QStringList missing;
-    while (!QFileInfo::exists(base)) {
+    do {
         const int slash = base.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
             return QString();
         missing.prepend(base.mid(slash + 1));
         base = slash == 0 ? QStringLiteral("/") : base.left(slash);
-    }
+    } while (!QFileInfo::exists(base));
     for (int i = 0; i < missing.size(); ++i) {
         const QString &name = missing.at(i);
         // The first missing name is known not to exist as written.
