@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "support/fixture_files.h"
@@ -33,13 +34,11 @@ bool writeAttribute(const QString &path, const QByteArray &value)
 
 QString mkfsFat()
 {
-    QString tool = findTool(QStringLiteral("mkfs.fat"));
+    const QString name = QStringLiteral("mkfs.fat");
+    const QString tool = findTool(name);
     // Debian keeps it in sbin, which a user's PATH may lack.
-    for (const QString &candidate : {QStringLiteral("/usr/sbin/mkfs.fat"), QStringLiteral("/sbin/mkfs.fat")}) {
-        if (tool.isEmpty() && QFileInfo(candidate).isExecutable())
-            tool = candidate;
-    }
-    return tool;
+    return tool.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                          : tool;
 }
 
 bool makeFatImage(const QString &path, const QString &label)
