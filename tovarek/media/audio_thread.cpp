@@ -67,13 +67,11 @@ void AudioThread::stop()
     }
     closeDecoder();
     swr_free(&swr_);
-    swrFormat_ = -1;
 }
 
 void AudioThread::flushed(const PacketItem &)
 {
     swr_free(&swr_); // drops the samples it held back
-    swrFormat_ = -1;
 }
 
 void AudioThread::ended()

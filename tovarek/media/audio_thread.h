@@ -44,7 +44,8 @@ private:
     int outRate_ = 0;
     int outChannels_ = 0;
 
-    // Audio thread only.
+    // Audio thread only. swr_ and the input it was made for; without one,
+    // the next frame makes it.
     SwrContext *swr_ = nullptr;
     int swrFormat_ = -1;
     int swrRate_ = 0;
