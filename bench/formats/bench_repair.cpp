@@ -185,6 +185,15 @@ struct Repaired {
     QString problem;
 };
 
+// The little-endian 32-bit value at bytes[at]; 0 where bytes is too short.
+quint32 le32At(const QByteArray &bytes, int at)
+{
+    if (bytes.size() < at + 4)
+        return 0;
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8
+        | quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+}
+
 // Reads back what the repair wrote: the movi size and the idx1 behind it.
 Repaired inspect(const QString &original, const QString &repairedPath, int moviDataStart)
 {
@@ -200,9 +209,7 @@ Repaired inspect(const QString &original, const QString &repairedPath, int moviD
         r.problem = QStringLiteral("cannot read the repaired file");
         return r;
     }
-    const QByteArray size = f.read(4);
-    const quint32 moviSize = quint32(quint8(size[0])) | quint32(quint8(size[1])) << 8
-        | quint32(quint8(size[2])) << 16 | quint32(quint8(size[3])) << 24;
+    const quint32 moviSize = le32At(f.read(4), 0);
     r.moviBytes = moviSize;
     const qint64 idx1 = qint64(moviDataStart) - 4 + moviSize;
     if (!f.seek(idx1)) {
@@ -214,9 +221,7 @@ Repaired inspect(const QString &original, const QString &repairedPath, int moviD
         r.problem = QStringLiteral("no idx1 where the movi list ends");
         return r;
     }
-    const quint32 bytes = quint32(quint8(head[4])) | quint32(quint8(head[5])) << 8
-        | quint32(quint8(head[6])) << 16 | quint32(quint8(head[7])) << 24;
-    r.entries = int(bytes / 16);
+    r.entries = int(le32At(head, 4) / 16);
     return r;
 }
 
