@@ -26,7 +26,9 @@ bool isWritableFile(const QString &path)
     const QString found = findOnDisk(path);
     if (found.isEmpty())
         return false;
-    return QFileInfo(found).permissions().testFlag(QFileDevice::WriteOwner);
+    // permission() takes the bit from the stat alone; permissions() would
+    // also ask for the current user's access, three calls more per file.
+    return QFileInfo(found).permission(QFileDevice::WriteOwner);
 }
 
 // The index key of a path: each letter case-folded on its own, as

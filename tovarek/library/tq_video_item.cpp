@@ -50,7 +50,7 @@ QString datFileOf(const QString &recording)
 // root, Linux would let the repair and the header copy through.
 bool isReadOnly(const QString &path)
 {
-    return !QFileInfo(path).permissions().testFlag(QFileDevice::WriteOwner);
+    return !QFileInfo(path).permission(QFileDevice::WriteOwner);
 }
 
 } // namespace
