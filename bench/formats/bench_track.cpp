@@ -13,7 +13,6 @@
 //
 // Usage: bench_track
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "bench_camera.h"
