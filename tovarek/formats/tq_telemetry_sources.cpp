@@ -37,9 +37,16 @@ bool startsWith(const char *text, size_t length, const char *prefix)
     return length >= n && std::memcmp(text, prefix, n) == 0;
 }
 
+// An RMC sentence of either talker the cameras' receivers use, without
+// its '$' (the .DAT source splits at the '$' signs).
+bool isRmcBody(const char *text, size_t length)
+{
+    return startsWith(text, length, "GNRMC") || startsWith(text, length, "GPRMC");
+}
+
 bool isStrdRmcLine(const char *line, size_t length)
 {
-    return startsWith(line, length, "$GNRMC") || startsWith(line, length, "$GPRMC");
+    return length > 0 && line[0] == '$' && isRmcBody(line + 1, length - 1);
 }
 
 // Calls fn(line, length) for every non-empty CR/LF-separated line.
@@ -203,12 +210,9 @@ bool TQGpsTrack::loadFromDat(FILE *file)
     const void *nul = std::memchr(text, '\0', got);
     const size_t size = nul ? size_t(static_cast<const char *>(nul) - text) : got;
 
-    auto isRmcPiece = [](const char *piece, size_t n) {
-        return startsWith(piece, n, "GNRMC") || startsWith(piece, n, "GPRMC");
-    };
     int pieces = 0;
     forEachDollarPiece(text, size, [&](const char *piece, size_t n) {
-        if (isRmcPiece(piece, n) && pieces < INT_MAX)
+        if (isRmcBody(piece, n) && pieces < INT_MAX)
             ++pieces;
     });
 
@@ -216,7 +220,7 @@ bool TQGpsTrack::loadFromDat(FILE *file)
         int index = 0;
         char sentence[DatSentenceBuffer];
         forEachDollarPiece(text, size, [&](const char *piece, size_t n) {
-            if (index >= count || !isRmcPiece(piece, n))
+            if (index >= count || !isRmcBody(piece, n))
                 return;
             // A piece runs to the next '$', the line break after its
             // sentence included.
