@@ -30,6 +30,7 @@ using tqbytes::containsNoCase;
 using tqbytes::le16At;
 using tqbytes::le32At;
 using tqbytes::riffCode;
+using tqbytes::upperAscii;
 
 constexpr uint32_t kRiff = riffCode("RIFF");
 constexpr uint32_t kAvi = riffCode("AVI ");
@@ -54,11 +55,6 @@ constexpr size_t kProbeTextBytes = 120;
 constexpr uint32_t kMainHeaderBytes = 56;
 constexpr uint32_t kVideoFormatBytes = 40;
 
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 uint32_t codeOf(const char code[5])
 {
     return le32At(reinterpret_cast<const unsigned char *>(code));
@@ -66,7 +62,8 @@ uint32_t codeOf(const char code[5])
 
 uint32_t upperCodeOf(const char code[5])
 {
-    const char up[5] = {upper(code[0]), upper(code[1]), upper(code[2]), upper(code[3]), 0};
+    const char up[5] = {upperAscii(code[0]), upperAscii(code[1]), upperAscii(code[2]),
+                        upperAscii(code[3]), 0};
     return codeOf(up);
 }
 

@@ -66,19 +66,18 @@ int unitsToMs(uint32_t units, uint32_t timeScale)
     return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 }
 
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
 bool containsNoCase(const char *text, size_t length, const char *word)
 {
     const size_t wordLength = std::strlen(word);
     for (size_t i = 0; i + wordLength <= length; ++i) {
         size_t j = 0;
-        while (j < wordLength) {
-            char c = text[i + j];
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-            if (c != word[j])
-                break;
+        while (j < wordLength && upperAscii(text[i + j]) == word[j])
             ++j;
-        }
         if (j == wordLength)
             return true;
     }
