@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStringList>
 
 #include "support/fixture_files.h"
 
@@ -59,13 +58,26 @@ int frameNumber(const QImage &image)
     return number;
 }
 
-QString makeClip(const QString &folder, const QString &name, const ClipSpec &clip, QString *error)
+bool runFfmpeg(const QStringList &args, QString *error)
 {
     const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
         *error = QStringLiteral("ffmpeg not found");
-        return QString();
+        return false;
     }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(ffmpeg, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());
+        return false;
+    }
+    return true;
+}
+
+QString makeClip(const QString &folder, const QString &name, const ClipSpec &clip, QString *error)
+{
     const QString raw = QDir(folder).filePath(name + QStringLiteral(".gray"));
     QFile rawFile(raw);
     if (!rawFile.open(QIODevice::WriteOnly)) {
@@ -117,15 +129,8 @@ QString makeClip(const QString &folder, const QString &name, const ClipSpec &cli
         args << QStringLiteral("-f") << QStringLiteral("mp4");
     }
     args << path;
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(ffmpeg, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());
+    if (!runFfmpeg(args, error))
         return QString();
-    }
     QFile::remove(raw);
     return path;
 }

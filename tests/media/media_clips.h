@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace clips {
 
@@ -25,6 +26,10 @@ struct ClipSpec {
     int gop = 10; // H.264 only
     bool audio = true;
 };
+
+// Runs the ffmpeg command with `args`; false with `error` set when it is
+// missing or fails.
+bool runFfmpeg(const QStringList &args, QString *error);
 
 // Writes `name` into `folder`; the full path, or empty with `error` set (for
 // example when ffmpeg is missing).

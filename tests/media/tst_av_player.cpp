@@ -3,7 +3,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -780,17 +779,17 @@ void tst_AVPlayer::externalClockDrivesPlayback()
 void tst_AVPlayer::relativeTimeMode()
 {
     // A recording whose first frame is at 1.5 s; relative mode counts from there.
-    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
     const QString path = dir.filePath(QStringLiteral("late.mp4"));
     if (!QFile::exists(path)) {
-        QProcess process;
-        process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                               QStringLiteral("-i"), avi, QStringLiteral("-an"), QStringLiteral("-c:v"),
-                               QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
-                               QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-bf"),
-                               QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                               QStringLiteral("-output_ts_offset"), QStringLiteral("1.5"), path});
-        QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, "ffmpeg makes the late clip");
+        QString error;
+        QVERIFY2(clips::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                   QStringLiteral("-i"), avi, QStringLiteral("-an"), QStringLiteral("-c:v"),
+                                   QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("10"),
+                                   QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-bf"),
+                                   QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                   QStringLiteral("-output_ts_offset"), QStringLiteral("1.5"), path},
+                                  &error),
+                 qPrintable(QStringLiteral("making the late clip: ") + error));
     }
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
@@ -825,12 +824,12 @@ void tst_AVPlayer::soundOnlyRecording()
 {
     // No pictures: seeks still finish, the end still comes.
     const QString path = dir.filePath(QStringLiteral("sound.wav"));
-    QProcess process;
-    process.start(fixture::findTool(QStringLiteral("ffmpeg")),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                   QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("sine=frequency=440:sample_rate=8000:duration=2"), path});
-    QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, "ffmpeg makes the WAV clip");
+    QString error;
+    QVERIFY2(clips::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("sine=frequency=440:sample_rate=8000:duration=2"), path},
+                              &error),
+             qPrintable(QStringLiteral("making the WAV clip: ") + error));
 
     AVPlayer player;
     player.setSeekType(KeyFrameSeek);

@@ -1,7 +1,6 @@
 #include <memory>
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +12,8 @@
 #include "media/video_renderer.h"
 #include "media/widgets.h"
 #include "support/fixture_files.h"
+
+#include "media_clips.h"
 #include "synthetic_frame.h"
 
 // The outputs of a playing AVPlayer together: the Widget renderer, the zoom's
@@ -48,8 +49,7 @@ QColor centreOf(QWidget *widget, const QRect &picture, int column, int row)
 void tst_PlaybackOutputs::initTestCase()
 {
     QVERIFY2(dir.isValid(), "temporary folder for the clip and the captures");
-    const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
         QSKIP("ffmpeg is needed to make the clip");
     // 6 s of 320 x 180 H.264 in four coloured quadrants, as the cameras'
     // MP4 files (no B-frames, a key frame a second).
@@ -59,12 +59,14 @@ void tst_PlaybackOutputs::initTestCase()
         "drawbox=x=160:y=0:w=160:h=90:color=lime:t=fill,"
         "drawbox=x=0:y=90:w=160:h=90:color=blue:t=fill,"
         "drawbox=x=160:y=90:w=160:h=90:color=white:t=fill");
-    QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:v"),
-                     QStringLiteral("libx264"), QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"),
-                     QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip});
-    QVERIFY2(p.waitForFinished(60000) && p.exitCode() == 0, p.readAllStandardError().constData());
+    QString error;
+    QVERIFY2(clips::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                               QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),
+                               QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("25"),
+                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip},
+                              &error),
+             qPrintable(error));
     tqav::Widgets::registerRenderers();
 }
 
