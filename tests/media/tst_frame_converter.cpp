@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "media/frame_converter.h"
+#include "synthetic_frame.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -133,17 +134,9 @@ void tst_FrameConverter::rangeAndMatrixOfTheFrame()
         const QImage image = converter.convert(frame, size);
         QVERIFY2(image.size() == size, "the converter made no picture");
         const QColor got = image.pixelColor(size.width() / 2, size.height() / 2);
-        const bool near = qAbs(got.red() - expected.red()) <= 3 && qAbs(got.green() - expected.green()) <= 3
-            && qAbs(got.blue() - expected.blue()) <= 3;
-        QVERIFY2(near, qPrintable(QStringLiteral("at %1x%2: got (%3, %4, %5), expected (%6, %7, %8)")
-                                      .arg(size.width())
-                                      .arg(size.height())
-                                      .arg(got.red())
-                                      .arg(got.green())
-                                      .arg(got.blue())
-                                      .arg(expected.red())
-                                      .arg(expected.green())
-                                      .arg(expected.blue())));
+        QVERIFY2(synthetic::near(got, expected, 3),
+                 "at " + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + ": got "
+                     + synthetic::describe(got) + ", expected " + synthetic::describe(expected));
     }
     av_frame_free(&frame);
     av_log_set_callback(av_log_default_callback);
