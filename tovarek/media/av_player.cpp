@@ -436,16 +436,12 @@ bool AVPlayer::startRun()
         capture_->setVideoFrame(frame);
     };
     hooks.seekFinished = [this, run](qint64 absoluteMs) { postSeekFinished(run, absoluteMs); };
-    hooks.ended = [this, run] {
-        QMetaObject::invokeMethod(this, [this, run] { onStreamEnded(run, true); }, Qt::QueuedConnection);
-    };
+    hooks.ended = [this, run] { postStreamEnded(run, true); };
     videoRunning_ = videoStream_ >= 0
         && videoThread_->start(format_->streams[videoStream_], videoQueue_.get(), clock_, startMs_, hooks);
     audioRunning_ = audioStream_ >= 0
-        && audioThread_->start(format_->streams[audioStream_], audioQueue_.get(), clock_, audio_, [this, run] {
-               QMetaObject::invokeMethod(this, [this, run] { onStreamEnded(run, false); },
-                                         Qt::QueuedConnection);
-           });
+        && audioThread_->start(format_->streams[audioStream_], audioQueue_.get(), clock_, audio_,
+                               [this, run] { postStreamEnded(run, false); });
     if (!videoRunning_ && !audioRunning_) {
         clock_->reset();
         return false;
@@ -511,6 +507,11 @@ void AVPlayer::onStreamEnded(quint64 runId, bool video)
     stopRun();
     setMediaStatus(EndOfMedia);
     emit stopped();
+}
+
+void AVPlayer::postStreamEnded(quint64 runId, bool video)
+{
+    QMetaObject::invokeMethod(this, [this, runId, video] { onStreamEnded(runId, video); }, Qt::QueuedConnection);
 }
 
 qint64 AVPlayer::toPosition(qint64 absoluteMs) const

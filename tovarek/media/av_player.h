@@ -193,6 +193,8 @@ private:
     // Ends the threads of a run; true when one was running.
     bool stopRun();
     void onStreamEnded(quint64 runId, bool video);
+    // Any thread: onStreamEnded on the GUI thread.
+    void postStreamEnded(quint64 runId, bool video);
     // Any thread: emits seekFinished on the GUI thread, unless run `runId`
     // has ended by then.
     void postSeekFinished(quint64 runId, qint64 absoluteMs);
