@@ -4,7 +4,7 @@
 # reaches the program's windows through the platform layer's xcb code and
 # looks at their geometry and stacking through xcb directly. It leaves a
 # screenshot of the first start beside itself in the build tree.
-tovarek_add_test(${name} SOURCES ${src} LIBS tovarek_platform tovarek_test_x11 Qt5::Widgets PkgConfig::XCB LABELS shell)
+tovarek_add_test(${name} SOURCES ${src} LIBS tovarek_platform tovarek_test_x11 Qt5::Widgets LABELS shell)
 add_dependencies(${name} tovarek)
 target_compile_definitions(${name} PRIVATE
     TOVAREK_EXECUTABLE="$<TARGET_FILE:tovarek>"
