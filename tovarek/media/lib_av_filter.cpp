@@ -33,10 +33,11 @@ QString LibAVFilter::options() const
     return options_;
 }
 
-quint64 LibAVFilter::optionsGeneration() const
+QString LibAVFilter::options(quint64 *generation) const
 {
     QMutexLocker lock(&mutex_);
-    return generation_;
+    *generation = generation_;
+    return options_;
 }
 
 // ---------------------------------------------------------------------------
@@ -172,10 +173,8 @@ VideoFrame LibAVFilterVideo::process(const VideoFrame &in)
     if (!f)
         return in;
 
-    // Generation first: options changed in between are then at least as new
-    // as the generation they are filed under, and the next frame rebuilds.
-    const quint64 generation = optionsGeneration();
-    const QString description = options();
+    quint64 generation = 0;
+    const QString description = options(&generation);
     if (description.trimmed().isEmpty())
         return in;
 

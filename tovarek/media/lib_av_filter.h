@@ -20,8 +20,9 @@ public:
 
 protected:
     LibAVFilter();
-    // Bumped at every setOptions, so the video thread knows to rebuild.
-    quint64 optionsGeneration() const;
+    // The options with their generation, read together; the generation is
+    // bumped at every setOptions, so the video thread knows to rebuild.
+    QString options(quint64 *generation) const;
 
 private:
     mutable QMutex mutex_;
