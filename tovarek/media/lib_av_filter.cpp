@@ -64,9 +64,9 @@ struct LibAVFilterVideo::Graph {
     int height = 0;
     int format = -1;
     AVRational sampleAspect = {0, 1};
-    // The generation whose failure was already reported.
+    // The generation whose failure was already reported; 0 for none, as
+    // options only exist from the first setOptions (generation 1) on.
     quint64 warnedGeneration = 0;
-    bool warned = false;
 
     ~Graph() { reset(); }
 
@@ -187,9 +187,8 @@ VideoFrame LibAVFilterVideo::process(const VideoFrame &in)
         g.format = f->format;
         g.sampleAspect = f->sample_aspect_ratio;
         QString error;
-        if (!g.build(description, f, &error) && !(g.warned && g.warnedGeneration == generation)) {
+        if (!g.build(description, f, &error) && g.warnedGeneration != generation) {
             // Once per option string: the frames go on unfiltered.
-            g.warned = true;
             g.warnedGeneration = generation;
             const char *name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(f->format));
             qWarning("LibAVFilterVideo: cannot run \"%s\" on %dx%d %s frames (%s); frames pass unfiltered",
