@@ -124,10 +124,7 @@ void VideoCapture::capture()
 void VideoCapture::save(const VideoFrame &frame, const QString &path, const QString &format, bool async)
 {
     if (!async) {
-        if (writeImage(frame, path, format))
-            emit saved(path);
-        else
-            emit failed();
+        report(writeImage(frame, path, format), path);
         return;
     }
     // The frame holds its own reference to the picture, so the player may
@@ -136,17 +133,17 @@ void VideoCapture::save(const VideoFrame &frame, const QString &path, const QStr
         const bool ok = writeImage(frame, path, format);
         // Signals leave from this object's thread; the destructor waits for
         // this job, so `this` outlives the post.
-        QMetaObject::invokeMethod(
-            this,
-            [this, ok, path] {
-                if (ok)
-                    emit saved(path);
-                else
-                    emit failed();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, ok, path] { report(ok, path); }, Qt::QueuedConnection);
     });
     pool_.start(job);
+}
+
+void VideoCapture::report(bool ok, const QString &path)
+{
+    if (ok)
+        emit saved(path);
+    else
+        emit failed();
 }
 
 } // namespace tqav

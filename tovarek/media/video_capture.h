@@ -48,6 +48,8 @@ signals:
 
 private:
     void save(const VideoFrame &frame, const QString &path, const QString &format, bool async);
+    // saved(path) or failed(), on this object's thread.
+    void report(bool ok, const QString &path);
 
     // Asynchronous captures: one writer, so files appear in request order.
     QThreadPool pool_;
