@@ -55,6 +55,7 @@ private slots:
     void registered();
     void paintsWithBars_data();
     void paintsWithBars();
+    void modeChangeRepaints();
     void rgbFrame();
     void invalidFrameClears();
     void updatesCoalesce();
@@ -121,6 +122,26 @@ void tst_WidgetRenderer::paintsWithBars()
     QVERIFY2(pixel(shot, picture.topLeft()) != QColor(Qt::black), "the picture reaches its top-left corner");
     QVERIFY2(pixel(shot, picture.bottomRight()) != QColor(Qt::black), "the picture reaches its bottom-right corner");
     // Bars: every pixel outside the rectangle is black.
+    const QByteArray bars = synthetic::barsWrong(shot, picture);
+    QVERIFY2(bars.isEmpty(), bars.constData());
+}
+
+void tst_WidgetRenderer::modeChangeRepaints()
+{
+    // The picture on screen follows a new mode without a new frame (the
+    // player may stand paused).
+    tqav::WidgetRenderer r;
+    r.resize(320, 180);
+    r.setOutAspectRatioMode(tqav::RendererAspectRatio);
+    r.receive(synthetic::quadrantFrame(64, 48, AV_PIX_FMT_YUV420P));
+    QByteArray wrong = synthetic::quadrantsWrong(r.grab().toImage(), QRect(0, 0, 320, 180), 12, "stretched");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
+
+    r.setOutAspectRatioMode(tqav::VideoAspectRatio);
+    const QImage shot = r.grab().toImage();
+    const QRect picture(40, 0, 240, 180);
+    wrong = synthetic::quadrantsWrong(shot, picture, 12, "4:3 after the mode change");
+    QVERIFY2(wrong.isEmpty(), wrong.constData());
     const QByteArray bars = synthetic::barsWrong(shot, picture);
     QVERIFY2(bars.isEmpty(), bars.constData());
 }

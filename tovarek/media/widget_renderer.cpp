@@ -26,7 +26,7 @@ void WidgetRenderer::receiveFrame(const VideoFrame &frame)
 
 void WidgetRenderer::outAspectRatioChanged()
 {
-    imageSerial_ = 0;
+    // A new rectangle of another size converts the frame again in paintEvent.
     update();
 }
 
