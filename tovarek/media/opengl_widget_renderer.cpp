@@ -146,11 +146,6 @@ void OpenGLWidgetRenderer::receiveFrame(const VideoFrame &frame)
     latest_.put(frame);
 }
 
-void OpenGLWidgetRenderer::outAspectRatioChanged()
-{
-    update();
-}
-
 void OpenGLWidgetRenderer::initializeGL()
 {
     // A widget moved to another top-level window gets a new context.

@@ -33,7 +33,6 @@ public:
 
 protected:
     void receiveFrame(const VideoFrame &frame) override;
-    void outAspectRatioChanged() override;
     void initializeGL() override;
     void paintGL() override;
 

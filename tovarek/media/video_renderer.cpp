@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWidget>
 
 namespace tqav {
 
@@ -109,6 +110,13 @@ void VideoRenderer::receive(const VideoFrame &frame)
         d->frameSize = frame.size();
     }
     receiveFrame(frame);
+}
+
+void VideoRenderer::outAspectRatioChanged()
+{
+    // The renderers take their rectangle from outRect at each paint.
+    if (QWidget *w = widget())
+        w->update();
 }
 
 QRect VideoRenderer::outRect(const QSize &widgetSize, const QSize &frameSize) const

@@ -57,8 +57,8 @@ protected:
     VideoRenderer();
     // Video thread: keep `frame` and schedule a repaint (queued to the GUI).
     virtual void receiveFrame(const VideoFrame &frame) = 0;
-    // GUI thread: the mode or ratio changed; repaint.
-    virtual void outAspectRatioChanged() {}
+    // GUI thread: the mode or ratio changed; repaints widget().
+    virtual void outAspectRatioChanged();
     // The rectangle of `widgetSize` the picture takes under the current mode.
     QRect outRect(const QSize &widgetSize, const QSize &frameSize) const;
 

@@ -24,12 +24,6 @@ void WidgetRenderer::receiveFrame(const VideoFrame &frame)
     latest_.put(frame);
 }
 
-void WidgetRenderer::outAspectRatioChanged()
-{
-    // A new rectangle of another size converts the frame again in paintEvent.
-    update();
-}
-
 void WidgetRenderer::paintEvent(QPaintEvent *event)
 {
     quint64 serial;

@@ -28,7 +28,6 @@ public:
 
 protected:
     void receiveFrame(const VideoFrame &frame) override;
-    void outAspectRatioChanged() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
