@@ -34,15 +34,8 @@
 
 namespace {
 
+using bench::cpuSeconds;
 using bench::say;
-
-double cpuSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6 + double(u.ru_stime.tv_sec)
-        + double(u.ru_stime.tv_usec) / 1e6;
-}
 
 qint64 nowNs()
 {
