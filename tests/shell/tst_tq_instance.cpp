@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "shell/tq_instance.h"
-#include "shell/tq_language.h"
+#include "services/tq_language.h"
 #include "support/x_client.h"
 
 using platform::TQX11Windows;

@@ -4,11 +4,11 @@
 #include "platform/tq_opengl_choice.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
-#include "shell/tq_chipset.h"
+#include "services/tq_chipset.h"
 #include "shell/tq_frame_less.h"
 #include "shell/tq_instance.h"
-#include "shell/tq_language.h"
-#include "shell/tq_style_sheet.h"
+#include "services/tq_language.h"
+#include "services/tq_style_sheet.h"
 
 int main(int argc, char *argv[])
 {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "shell/tq_message_box.h"
+#include "services/tq_message_box.h"
 
 namespace {
 

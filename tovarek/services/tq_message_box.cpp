@@ -1,0 +1,23 @@
+#include "services/tq_message_box.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+TQMessageBox::TQMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                           QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
+    : QMessageBox(icon, title, text, buttons, parent, flags)
+{
+}
+
+void TQMessageBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event);
+    const QString message = text();
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->text() != message)
+            continue;
+        if (label->fontMetrics().boundingRect(message).width() < minimumTextWidth)
+            label->setStyleSheet(QStringLiteral("QLabel{min-width: %1px;}").arg(minimumTextWidth));
+    }
+}
