@@ -344,7 +344,7 @@ void TQVideoFileList::playNextVideo()
     }
     // The next-file button does nothing at the end of a group; the step
     // after a recording ended stops the playback. The button class lives in
-    // the shell, so it is recognised by its meta-object name.
+    // the services, a floor above, so it is recognised by its meta-object name.
     const QObject *caller = sender();
     if (!caller || !caller->inherits("TQToolButton"))
         emit noMoreItems();
