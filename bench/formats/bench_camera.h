@@ -38,9 +38,8 @@ QByteArray mp4TextEntry();
 // tkhd (movieDuration in the movie's time scale), mdia { mdhd, hdlr,
 // minf { dinf, stbl { stsd, stts (one run of delta), stsc, stsz, stco } } }.
 QByteArray mp4Trak(quint32 trackId, const QByteArray &handler, const QByteArray &sampleEntry,
-                   const QByteArray &entryBody, quint32 timeScale, quint32 delta,
-                   const QList<quint32> &sizes, const QList<quint32> &offsets,
-                   quint32 movieDuration, quint32 width = 0, quint32 height = 0);
+                   const QByteArray &entryBody, quint32 timeScale, quint32 delta, const QList<quint32> &sizes,
+                   const QList<quint32> &offsets, quint32 movieDuration, quint32 width = 0, quint32 height = 0);
 
 } // namespace bench
 

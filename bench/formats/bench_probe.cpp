@@ -76,8 +76,7 @@ QByteArray route(int second, int startSecond)
     // A drive north-east out of a city at 50 N, 14 E, about 60 km/h.
     const double lat = 50.08 + second * 0.00012;
     const double lon = 14.42 + second * 0.00018;
-    return fixture::rmcAt(lat, lon, 55.0 + (second % 20), 42.0 + (second % 7),
-                          startSecond + second);
+    return fixture::rmcAt(lat, lon, 55.0 + (second % 20), 42.0 + (second % 7), startSecond + second);
 }
 
 // A 2-channel AVI of AviSeconds seconds, payloads scaled down (the header
@@ -106,10 +105,8 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
 
     for (int f = 0; f < frames; ++f) {
         const bool key = f % AviFps == 0;
-        b.chunks.append({"00dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(300, 700)),
-                         key ? 0x10u : 0u});
-        b.chunks.append({"01dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(150, 350)),
-                         key ? 0x10u : 0u});
+        b.chunks.append({"00dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(300, 700)), key ? 0x10u : 0u});
+        b.chunks.append({"01dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(150, 350)), key ? 0x10u : 0u});
         if (f % 10 == 9)
             b.chunks.append({"02wb", QByteArray(512, 0), 0x10u});
         if (f % AviFps == AviFps - 1)
@@ -135,8 +132,7 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
     qint64 at = mdatData;
     QByteArray realFrames;
     for (int f = 0; f < frames; ++f) {
-        quint32 size = f % Mp4Fps == 0 ? average * 4
-                                        : average - average / 8 + rng.bounded(average / 8);
+        quint32 size = f % Mp4Fps == 0 ? average * 4 : average - average / 8 + rng.bounded(average / 8);
         if (f < RealSeconds * Mp4Fps) {
             const QByteArray &unit = clip.lengthPrefixed[f % clip.lengthPrefixed.size()];
             realFrames += unit;
@@ -161,23 +157,20 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
 
     // avc1 entry: reserved, data reference, pre-defined, size, resolution,
     // frame count, compressor name, depth.
-    const QByteArray avc1 = QByteArray(6, 0) + be16(1) + QByteArray(16, 0) + be16(1920)
-        + be16(1080) + be32(0x480000) + be32(0x480000) + be32(0) + be16(1) + QByteArray(32, 0)
-        + be16(0x18) + be16(0xFFFF)
-        + fixture::box("avcC", QByteArray("\x01", 1) + clip.sps.mid(1, 3) + "\xFF\xE1"
-                                   + be16(quint16(clip.sps.size())) + clip.sps + "\x01"
-                                   + be16(quint16(clip.pps.size())) + clip.pps);
+    const QByteArray avc1 = QByteArray(6, 0) + be16(1) + QByteArray(16, 0) + be16(1920) + be16(1080) + be32(0x480000)
+        + be32(0x480000) + be32(0) + be16(1) + QByteArray(32, 0) + be16(0x18) + be16(0xFFFF)
+        + fixture::box("avcC",
+                       QByteArray("\x01", 1) + clip.sps.mid(1, 3) + "\xFF\xE1" + be16(quint16(clip.sps.size()))
+                           + clip.sps + "\x01" + be16(quint16(clip.pps.size())) + clip.pps);
     const QByteArray moov = fixture::box(
-        "moov", fixture::mvhd(1000, Mp4Seconds * 1000)
-            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, Mp4Seconds * 1000,
-                      1920, 1080)
-            + mp4Trak(2, "text", "text", mp4TextEntry(), 1000, 1000, textSizes, textOffsets,
-                      Mp4Seconds * 1000)
+        "moov",
+        fixture::mvhd(1000, Mp4Seconds * 1000)
+            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, Mp4Seconds * 1000, 1920, 1080)
+            + mp4Trak(2, "text", "text", mp4TextEntry(), 1000, 1000, textSizes, textOffsets, Mp4Seconds * 1000)
             + fixture::box("udta", fixture::emto("REC-VELKOR-2")));
 
     const QByteArray mdatHeader = be32(quint32(mdatEnd - ftyp.size())) + "mdat";
-    return writeSparse(path,
-                       {{0, ftyp + mdatHeader + realFrames}, {textAt, textBytes}, {mdatEnd, moov}},
+    return writeSparse(path, {{0, ftyp + mdatHeader + realFrames}, {textAt, textBytes}, {mdatEnd, moov}},
                        mdatEnd + moov.size());
 }
 
@@ -307,8 +300,9 @@ int main(int argc, char **argv)
         std::vector<double> runs;
         int durations = 0;
         for (int r = 0; r < ExifToolRuns; ++r) {
-            const ToolRun run = runTool(exiftool, {QStringLiteral("-fast"), QStringLiteral("-Duration"),
-                                                   QStringLiteral("-q"), QStringLiteral("-q"), card});
+            const ToolRun run = runTool(exiftool,
+                                        {QStringLiteral("-fast"), QStringLiteral("-Duration"), QStringLiteral("-q"),
+                                         QStringLiteral("-q"), card});
             if (!run.started || run.exitCode != 0) {
                 say(QStringLiteral("probe: exiftool failed (exit %1): %2")
                         .arg(run.exitCode)
@@ -342,11 +336,10 @@ int main(int argc, char **argv)
         double total = 0;
         // Every tenth file, shifted by one each time so both kinds take turns.
         for (int k = 0, i = 0; i < fileCount; ++k, i = k * FfprobeEvery + k % 2) {
-            const ToolRun run = runTool(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"),
-                                                  QStringLiteral("-show_entries"),
-                                                  QStringLiteral("format=duration"),
-                                                  QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                                                  QFile::decodeName(files[size_t(i)].path)});
+            const ToolRun run = runTool(ffprobe,
+                                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                         QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                         QStringLiteral("csv=p=0"), QFile::decodeName(files[size_t(i)].path)});
             if (!run.started)
                 break;
             ++runs;

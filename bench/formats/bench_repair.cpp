@@ -86,15 +86,14 @@ bool copyFlushed(const QString &from, const QString &to)
 
 struct CutFile {
     qint64 size = 0;
-    int chunks = 0;       // whole chunks and the one cut off
+    int chunks = 0; // whole chunks and the one cut off
     int seconds = 0;
     int moviDataStart = 0; // just after the movi list type
 };
 
 // Writes the cut-off recording; stops inside the chunk that crosses
 // targetSize.
-bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 targetSize,
-                  CutFile *cut)
+bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 targetSize, CutFile *cut)
 {
     QRandomGenerator rng(20260512);
     fixture::AviMainHeader main;
@@ -126,8 +125,8 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     head += fixture::riffChunk("JUNK", QByteArray(junkPayload, 0));
     // Sizes as written when recording started and never updated.
     const QByteArray moviHeader = QByteArray("LIST") + fixture::le32(4) + "movi";
-    const QByteArray riffHeader = QByteArray("RIFF")
-        + fixture::le32(quint32(4 + head.size() + moviHeader.size())) + "AVI ";
+    const QByteArray riffHeader =
+        QByteArray("RIFF") + fixture::le32(quint32(4 + head.size() + moviHeader.size())) + "AVI ";
 
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -164,8 +163,8 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
             more = addChunk("02wb", QByteArray(16000 * 2 / 3, 0));
         if (more && f % Fps == Fps - 1) {
             cut->seconds = f / Fps + 1;
-            QByteArray sentence = fixture::rmcAt(50.08 + f * 4e-6, 14.42 + f * 6e-6, 50, 40,
-                                                 8 * 3600 + 15 * 60 + f / Fps) + "\r\n";
+            QByteArray sentence =
+                fixture::rmcAt(50.08 + f * 4e-6, 14.42 + f * 6e-6, 50, 40, 8 * 3600 + 15 * 60 + f / Fps) + "\r\n";
             if (sentence.size() % 2)
                 sentence.append('\0');
             more = addChunk("03tx", sentence);
@@ -189,8 +188,8 @@ quint32 le32At(const QByteArray &bytes, int at)
 {
     if (bytes.size() < at + 4)
         return 0;
-    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8
-        | quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16
+        | quint32(quint8(bytes[at + 3])) << 24;
 }
 
 // Reads back what the repair wrote: the movi size and the idx1 behind it.
@@ -348,8 +347,8 @@ int main(int argc, char **argv)
     say(QStringLiteral("info: ours median of %1 runs (%2): %3; per run cpu %4 user + %5 system, "
                        "%6 minor page faults, %7 major, %8 MB read")
             .arg(Runs)
-            .arg(each.join(QStringLiteral(", ")), timeText(oursNs),
-                 timeText(oursUsage.userS * 1e9), timeText(oursUsage.systemS * 1e9))
+            .arg(each.join(QStringLiteral(", ")), timeText(oursNs), timeText(oursUsage.userS * 1e9),
+                 timeText(oursUsage.systemS * 1e9))
             .arg(oursUsage.minorFaults)
             .arg(oursUsage.majorFaults)
             .arg(QString::number(double(oursUsage.bytesRead) / 1e6, 'f', 1)));
@@ -375,8 +374,7 @@ int main(int argc, char **argv)
         }
         say(QStringLiteral("info: cat file > /dev/null, median of %1 runs: %2 (%3); ours/cat %4")
                 .arg(Runs)
-                .arg(timeText(median(runs)), rateText(cut.size, median(runs)),
-                     ratioText(oursNs / median(runs))));
+                .arg(timeText(median(runs)), rateText(cut.size, median(runs)), ratioText(oursNs / median(runs))));
     }
 
     const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
@@ -391,12 +389,12 @@ int main(int argc, char **argv)
     std::vector<double> runs;
     for (int run = 0; run < Runs; ++run) {
         readThrough(input);
-        const ToolRun r = runTool(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"),
-                                           QStringLiteral("-y"), QStringLiteral("-i"), input,
-                                           QStringLiteral("-map"), QStringLiteral("0"),
-                                           QStringLiteral("-ignore_unknown"),
-                                           QStringLiteral("-c"), QStringLiteral("copy"),
-                                           QStringLiteral("-f"), QStringLiteral("avi"), remuxed}, true);
+        const ToolRun r = runTool(ffmpeg,
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                   QStringLiteral("-i"), input, QStringLiteral("-map"), QStringLiteral("0"),
+                                   QStringLiteral("-ignore_unknown"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                   QStringLiteral("-f"), QStringLiteral("avi"), remuxed},
+                                  true);
         const qint64 outSize = QFileInfo(remuxed).size();
         QFile::remove(remuxed);
         const bool processed = r.started && r.exitCode == 0 && outSize > cut.size * 9 / 10;
@@ -406,9 +404,9 @@ int main(int argc, char **argv)
                     .arg(r.exitCode)
                     .arg(outSize / 1000000)
                     .arg(cut.size / 1000000)
-                    .arg(r.err.isEmpty() ? QString()
-                                         : QStringLiteral(", said: ")
-                             + QString::fromLocal8Bit(r.err.simplified().left(160))));
+                    .arg(r.err.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", said: ") + QString::fromLocal8Bit(r.err.simplified().left(160))));
         }
         if (!processed) {
             if (input == master) {

@@ -103,10 +103,10 @@ QByteArray makeMp4(const QList<QByteArray> &sentences)
         mdat += sample;
     }
     const quint32 count = quint32(sentences.size());
-    const QByteArray trak = bench::mp4Trak(1, "text", "text", bench::mp4TextEntry(), 1000, 1000, sizes,
-                                           offsets, count * 1000);
-    const QByteArray moov = box("moov", fixture::mvhd(1000, count * 1000) + trak
-                                            + box("udta", fixture::emto("REC-VELKOR-2")));
+    const QByteArray trak =
+        bench::mp4Trak(1, "text", "text", bench::mp4TextEntry(), 1000, 1000, sizes, offsets, count * 1000);
+    const QByteArray moov =
+        box("moov", fixture::mvhd(1000, count * 1000) + trak + box("udta", fixture::emto("REC-VELKOR-2")));
     return ftyp + box("mdat", mdat) + moov;
 }
 
@@ -174,8 +174,8 @@ Peer runExifTool(const QString &exiftool, const QString &path)
     Peer p;
     std::vector<double> runs;
     for (int r = 0; r < ExifToolRuns; ++r) {
-        const ToolRun run = runTool(exiftool, {QStringLiteral("-ee"), QStringLiteral("-q"),
-                                               QStringLiteral("-q"), path});
+        const ToolRun run =
+            runTool(exiftool, {QStringLiteral("-ee"), QStringLiteral("-q"), QStringLiteral("-q"), path});
         if (!run.started || run.exitCode != 0) {
             p.problem = QStringLiteral("exiftool failed (exit %1): %2")
                             .arg(run.exitCode)
@@ -242,16 +242,14 @@ int main(int argc, char **argv)
     const Case cases[] = {
         {"avi-strd", avi, TQGpsTrack::SourceAviStrd, &onAvi, "exiftool -ee on the AVI"},
         {"mp4-text", mp4, TQGpsTrack::SourceMp4Text, &onMp4, "exiftool -ee on the MP4"},
-        {"dat-file", dat, TQGpsTrack::SourceDatFile, &onAvi,
-         "exiftool -ee on the AVI, as it cannot read the .DAT"},
+        {"dat-file", dat, TQGpsTrack::SourceDatFile, &onAvi, "exiftool -ee on the AVI, as it cannot read the .DAT"},
     };
     bool allRight = true;
     for (const Case &c : cases) {
         const Loads ours = measure(QFile::encodeName(c.path), c.source);
         if (!ours.right) {
             allRight = false;
-            say(QStringLiteral("track %1: ERROR ours is wrong: %2")
-                    .arg(QLatin1String(c.name), ours.problem));
+            say(QStringLiteral("track %1: ERROR ours is wrong: %2").arg(QLatin1String(c.name), ours.problem));
             continue;
         }
         say(QStringLiteral("info: %1 ours median of %2 loads").arg(QLatin1String(c.name)).arg(ours.loads));

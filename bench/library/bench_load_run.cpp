@@ -64,8 +64,8 @@ constexpr double TargetBytesPerRecording = 1024.0;
 
 QByteArray rmc(int second)
 {
-    return fixture::rmcAt(50.08 + second * 0.00012, 14.42 + second * 0.00018, 55.0 + second % 20,
-                          42.0, 8 * 3600 + second);
+    return fixture::rmcAt(50.08 + second * 0.00012, 14.42 + second * 0.00018, 55.0 + second % 20, 42.0,
+                          8 * 3600 + second);
 }
 
 // A small recording shaped like the camera's (stream list, chunk order),
@@ -185,8 +185,8 @@ int child(const QString &root, bool upperCase)
     }
     std::printf("urls=%d items=%d error=%d scan_ns=%.0f load_ns=%.0f pauses=%d pause_ns=%.0f "
                 "rss_before_kb=%ld rss_after_kb=%ld path_bytes=%lld\n",
-                urls.size(), items, list->lastError, scanNs, loadNs, pauses, pauseNs, rssBefore,
-                rssAfter, static_cast<long long>(pathBytes));
+                urls.size(), items, list->lastError, scanNs, loadNs, pauses, pauseNs, rssBefore, rssAfter,
+                static_cast<long long>(pathBytes));
     return 0;
 }
 
@@ -232,7 +232,7 @@ ChildRun runChild(const QString &root, bool upperCase = false)
 struct SizeResult {
     int count = 0;
     double oursPerFileNs = 0;
-    double growthPerRecording = 0;     // bytes
+    double growthPerRecording = 0; // bytes
     double beyondPathsPerRecording = 0;
     qint64 growthBytes = 0;
     qint64 pathBytes = 0;
@@ -264,7 +264,10 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
         const ChildRun run = runChild(root);
         if (!run.ok || run.urls != count || run.items != count) {
             say(QStringLiteral("load %1: ERROR a run took %2 of %3 recordings (%4 URLs)")
-                    .arg(count).arg(run.items).arg(count).arg(run.urls));
+                    .arg(count)
+                    .arg(run.items)
+                    .arg(count)
+                    .arg(run.urls));
             return false;
         }
         perFile.push_back((run.loadNs - run.pauseNs) / count);
@@ -275,7 +278,9 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
     const ChildRun upper = runChild(root, true);
     if (!upper.ok || upper.items != count) {
         say(QStringLiteral("load %1: ERROR from upper-case paths a run took %2 of %3 recordings")
-                .arg(count).arg(upper.items).arg(count));
+                .arg(count)
+                .arg(upper.items)
+                .arg(count));
         return false;
     }
     out->count = count;
@@ -288,29 +293,40 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
     say(QStringLiteral("info: %1 recordings (%2 in DCIM, %3 in EVENT, %4 bytes each); ours median of "
                        "%5 runs, one process each; %6 progress pauses of 5 ms measured at %7 in all "
                        "and taken out; the folder scan before the run adds %8/file")
-            .arg(count).arg(count - count / EventEvery).arg(count / EventEvery).arg(bytes.size())
-            .arg(OurRuns).arg(memory.pauses).arg(timeText(memory.pauseNs))
+            .arg(count)
+            .arg(count - count / EventEvery)
+            .arg(count / EventEvery)
+            .arg(bytes.size())
+            .arg(OurRuns)
+            .arg(memory.pauses)
+            .arg(timeText(memory.pauseNs))
             .arg(timeText(median(scanPerFile))));
     say(QStringLiteral("info: the same run from upper-case paths (a list file written from the card, "
                        "names looked up ignoring case) takes %1/file, one run")
             .arg(timeText((upper.loadNs - upper.pauseNs) / count)));
     say(QStringLiteral("load %1 memory: peak %2 KiB before the run, %3 KiB after: %4 bytes/recording, "
                        "of which path strings %5; beyond the paths %6 bytes/recording (target < %7) %8")
-            .arg(count).arg(memory.rssBeforeKb).arg(memory.rssAfterKb)
+            .arg(count)
+            .arg(memory.rssBeforeKb)
+            .arg(memory.rssAfterKb)
             .arg(out->growthPerRecording, 0, 'f', 0)
             .arg(double(out->pathBytes) / count, 0, 'f', 0)
-            .arg(out->beyondPathsPerRecording, 0, 'f', 0).arg(TargetBytesPerRecording, 0, 'f', 0)
+            .arg(out->beyondPathsPerRecording, 0, 'f', 0)
+            .arg(TargetBytesPerRecording, 0, 'f', 0)
             .arg(out->beyondPathsPerRecording < TargetBytesPerRecording ? "met" : "missed"));
 
     if (exiftool.isEmpty()) {
         say(QStringLiteral("load %1: ours %2/file; exiftool not found, no ratio")
-                .arg(count).arg(timeText(out->oursPerFileNs)));
+                .arg(count)
+                .arg(timeText(out->oursPerFileNs)));
         return true;
     }
     const ToolRun peer = runTool(exiftool, {QStringLiteral("-fast"), QStringLiteral("-r"), root});
     if (!peer.started || peer.exitCode != 0) {
         say(QStringLiteral("load %1: exiftool failed (exit %2): %3")
-                .arg(count).arg(peer.exitCode).arg(QString::fromLocal8Bit(peer.err.left(200))));
+                .arg(count)
+                .arg(peer.exitCode)
+                .arg(QString::fromLocal8Bit(peer.err.left(200))));
         return true;
     }
     // What the peer did: one "========" header per file, a Duration line
@@ -323,13 +339,15 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
         else if (line.startsWith("Duration"))
             ++peerDurations;
     }
-    say(QStringLiteral("info: exiftool listed %1 files and gave a duration for %2")
-            .arg(peerFiles).arg(peerDurations));
+    say(QStringLiteral("info: exiftool listed %1 files and gave a duration for %2").arg(peerFiles).arg(peerDurations));
     const double peerPerFile = peer.ns / count;
     const double ratio = peerPerFile / out->oursPerFileNs;
     say(QStringLiteral("load %1: ours %2/file, exiftool %3/file, ratio %4 (target >= 20x) %5")
-            .arg(count).arg(timeText(out->oursPerFileNs)).arg(timeText(peerPerFile))
-            .arg(ratioText(ratio)).arg(ratio >= TargetRatio ? "met" : "missed"));
+            .arg(count)
+            .arg(timeText(out->oursPerFileNs))
+            .arg(timeText(peerPerFile))
+            .arg(ratioText(ratio))
+            .arg(ratio >= TargetRatio ? "met" : "missed"));
     return true;
 }
 
@@ -383,9 +401,12 @@ int main(int argc, char **argv)
             / double(large.count - small.count);
         say(QStringLiteral("load memory: beyond the paths %1 bytes/recording at %2, %3 at %4; "
                            "%5 bytes per added recording between them (target < %6, linear) %7")
-                .arg(small.beyondPathsPerRecording, 0, 'f', 0).arg(small.count)
-                .arg(large.beyondPathsPerRecording, 0, 'f', 0).arg(large.count)
-                .arg(slope, 0, 'f', 0).arg(TargetBytesPerRecording, 0, 'f', 0)
+                .arg(small.beyondPathsPerRecording, 0, 'f', 0)
+                .arg(small.count)
+                .arg(large.beyondPathsPerRecording, 0, 'f', 0)
+                .arg(large.count)
+                .arg(slope, 0, 'f', 0)
+                .arg(TargetBytesPerRecording, 0, 'f', 0)
                 .arg(slope < TargetBytesPerRecording ? "met" : "missed"));
     }
     return 0;

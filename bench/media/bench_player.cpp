@@ -47,8 +47,8 @@ qint64 nowNs()
 class CountingRenderer : public tqav::WidgetRenderer
 {
 public:
-    std::atomic<int> received{0};
-    std::atomic<qint64> lastReceivedNs{0};
+    std::atomic<int> received {0};
+    std::atomic<qint64> lastReceivedNs {0};
     int paints = 0;
 
 protected:
@@ -234,8 +234,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < 3; ++i) {
         const double c0 = cpuSeconds(RUSAGE_CHILDREN);
         const bench::ToolRun run = bench::runTool(
-            ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("0"),
-                     QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            ffmpeg,
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("0"),
+             QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
             true);
         if (!run.started || run.exitCode != 0) {
             say(QStringLiteral("error: ffmpeg failed: ") + QString::fromLocal8Bit(run.err));
@@ -254,7 +255,8 @@ int main(int argc, char **argv)
     }
     const double media = normal.mediaSeconds;
     const double peerPerSecond = peerCpuMedian / media;
-    say(QStringLiteral("info: ffmpeg -threads 0 -f null decoded the %1 s file in %2 CPU s (median of 3, last wall %3 s)")
+    say(QStringLiteral(
+            "info: ffmpeg -threads 0 -f null decoded the %1 s file in %2 CPU s (median of 3, last wall %3 s)")
             .arg(media, 0, 'f', 1)
             .arg(peerCpuMedian, 0, 'f', 2)
             .arg(peerWall, 0, 'f', 2));
@@ -295,11 +297,12 @@ int main(int argc, char **argv)
         targets.push_back(qint64(f * media * 1000.0));
     std::vector<double> peerSeek;
     for (qint64 t : targets) {
-        const bench::ToolRun run = bench::runTool(
-            ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
-                     QString::number(t / 1000.0, 'f', 3), QStringLiteral("-i"), clip, QStringLiteral("-frames:v"),
-                     QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
-            true);
+        const bench::ToolRun run = bench::runTool(ffmpeg,
+                                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                                                   QString::number(t / 1000.0, 'f', 3), QStringLiteral("-i"), clip,
+                                                   QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                                                  true);
         if (!run.started || run.exitCode != 0) {
             say(QStringLiteral("error: ffmpeg seek failed: ") + QString::fromLocal8Bit(run.err));
             return 1;

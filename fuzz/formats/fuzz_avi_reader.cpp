@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const int choice = data[0] & 3;
-    const fixture::Stream stream(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1)));
+    const fixture::Stream stream(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1)));
     FILE *file = stream.get();
     if (!file)
         return 0;

@@ -17,13 +17,13 @@
 namespace {
 
 // Quiets the rename diagnostics a fuzz run can trigger thousands of times.
-void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
+void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;   // one folder for the whole run, removed at exit
+    static QTemporaryDir dir; // one folder for the whole run, removed at exit
     static const bool quiet = (qInstallMessageHandler(quietHandler), true);
     Q_UNUSED(quiet)
     if (!dir.isValid())

@@ -37,8 +37,7 @@ const QColor alarm(0xE5, 0x39, 0x35);
 
 using DrawFn = std::function<void(QPainter &, const QSizeF &)>;
 
-struct Picture
-{
+struct Picture {
     QSize size;
     DrawFn draw;
 };
@@ -76,8 +75,8 @@ QFont fittedFont(const QStringList &lines, const QRectF &box, int maxPixels, boo
     return font;
 }
 
-void drawText(QPainter &p, const QRectF &box, const QString &text, int maxPixels, bool bold,
-              const QColor &color, Qt::Alignment align)
+void drawText(QPainter &p, const QRectF &box, const QString &text, int maxPixels, bool bold, const QColor &color,
+              Qt::Alignment align)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     p.save();
@@ -97,8 +96,7 @@ DrawFn title(const QString &word)
 
 void logo(QPainter &p, const QSizeF &s)
 {
-    drawText(p, QRectF(0, 0, s.width(), s.height() - 4), QStringLiteral("HELVARO"), 17, true, ink,
-             Qt::AlignCenter);
+    drawText(p, QRectF(0, 0, s.width(), s.height() - 4), QStringLiteral("HELVARO"), 17, true, ink, Qt::AlignCenter);
     p.fillRect(QRectF(s.width() * 0.3, s.height() - 3, s.width() * 0.4, 2), accent);
 }
 
@@ -109,8 +107,8 @@ QPainterPath pinPath(QPointF tip, qreal radius)
     // The outline leaves the head where lines from the tip touch it.
     const qreal half = qRadiansToDegrees(std::acos(1.0 / 2.2));
     QPainterPath path(tip);
-    path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius),
-               -90.0 + half, 360.0 - 2 * half);
+    path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), -90.0 + half,
+               360.0 - 2 * half);
     path.closeSubpath();
     return path;
 }
@@ -140,13 +138,12 @@ DrawFn noGps(const QString &message)
         p.drawLine(QPointF(6, 5), QPointF(side - 6, side - 5));
         p.setPen(strokePen(alarm, 2.5));
         p.drawLine(QPointF(6, 5), QPointF(side - 6, side - 5));
-        drawText(p, QRectF(side + 2, 0, s.width() - side - 3, s.height()), message, 13, true,
-                 QColor(0xDD, 0xDD, 0xDD), Qt::AlignLeft | Qt::AlignVCenter);
+        drawText(p, QRectF(side + 2, 0, s.width() - side - 3, s.height()), message, 13, true, QColor(0xDD, 0xDD, 0xDD),
+                 Qt::AlignLeft | Qt::AlignVCenter);
     };
 }
 
-void magnifier(QPainter &p, QPointF centre, qreal radius, qreal width, const QColor &line,
-               const QBrush &lens)
+void magnifier(QPainter &p, QPointF centre, qreal radius, qreal width, const QColor &line, const QBrush &lens)
 {
     const qreal d = radius / std::sqrt(2.0);
     p.setPen(strokePen(line, width * 1.6));
@@ -191,13 +188,12 @@ void zoomOriginal(QPainter &p, const QSizeF &s)
         p.drawLine(c, c + QPointF(dx, 0));
         p.drawLine(c, c + QPointF(0, dy));
     }
-    drawText(p, QRectF(6, 6, s.width() - 12, s.height() - 12), QStringLiteral("1:1"), 13, true, ink,
-             Qt::AlignCenter);
+    drawText(p, QRectF(6, 6, s.width() - 12, s.height() - 12), QStringLiteral("1:1"), 13, true, ink, Qt::AlignCenter);
 }
 
 QPolygonF triangle(QPointF a, QPointF b, QPointF c)
 {
-    return QPolygonF(QVector<QPointF>{a, b, c});
+    return QPolygonF(QVector<QPointF> {a, b, c});
 }
 
 void playPauseRing(QPainter &p, const QSizeF &s)
@@ -309,8 +305,7 @@ void speaker(QPainter &p)
 {
     filled(p);
     QPolygonF cone;
-    cone << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2.5) << QPointF(9, 14.5) << QPointF(5, 11)
-         << QPointF(2, 11);
+    cone << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2.5) << QPointF(9, 14.5) << QPointF(5, 11) << QPointF(2, 11);
     p.drawPolygon(cone);
 }
 
@@ -349,8 +344,8 @@ void folderOpen(QPainter &p, const QSizeF &)
     p.setPen(strokePen(folder, 1.2));
     p.setBrush(Qt::NoBrush);
     QPolygonF back;
-    back << QPointF(1.5, 13.5) << QPointF(1.5, 3) << QPointF(5.5, 3) << QPointF(7, 4.5)
-         << QPointF(12.5, 4.5) << QPointF(12.5, 7);
+    back << QPointF(1.5, 13.5) << QPointF(1.5, 3) << QPointF(5.5, 3) << QPointF(7, 4.5) << QPointF(12.5, 4.5)
+         << QPointF(12.5, 7);
     p.drawPolyline(back);
     p.setBrush(folder);
     QPolygonF front;
@@ -383,9 +378,7 @@ void trashSmall(QPainter &p, const QSizeF &)
 
 DrawFn trashLarge(bool enabled)
 {
-    return [enabled](QPainter &p, const QSizeF &) {
-        bin(p, QRectF(9, 5, 16, 19), enabled ? ink : dimInk, 1.8);
-    };
+    return [enabled](QPainter &p, const QSizeF &) { bin(p, QRectF(9, 5, 16, 19), enabled ? ink : dimInk, 1.8); };
 }
 
 void language(QPainter &p, const QSizeF &)

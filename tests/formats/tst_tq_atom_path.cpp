@@ -18,8 +18,7 @@ namespace {
 using Texts = QList<QByteArray>;
 
 // Owns what readTextSamples hands out and frees it the way callers do.
-struct Samples
-{
+struct Samples {
     std::vector<unsigned char *> buffers;
     bool result = false;
 
@@ -52,8 +51,7 @@ QByteArray withSize(QByteArray bytes, quint32 size)
 
 // mdat holding the payload first (its data starts at offset 8), then one
 // text track whose "stbl" holds stsd(format) and stblBoxes.
-QByteArray textTrackFile(const QByteArray &mdatPayload, const QByteArray &stblBoxes,
-                         const QByteArray &format = "text")
+QByteArray textTrackFile(const QByteArray &mdatPayload, const QByteArray &stblBoxes, const QByteArray &format = "text")
 {
     const QByteArray stbl = box("stbl", fixture::stsd(format) + stblBoxes);
     const QByteArray trak = box("trak", box("mdia", fixture::hdlr("text") + box("minf", stbl)));
@@ -93,8 +91,7 @@ QByteArray stcoWithCount(quint32 count, const QList<quint32> &offsets)
 
 QByteArray rmc(int second)
 {
-    return "$GPRMC,1235" + QByteArray::number(10 + second)
-        + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+    return "$GPRMC,1235" + QByteArray::number(10 + second) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 }
 
 bool runFfmpeg(const QStringList &arguments, QString *error)
@@ -147,44 +144,47 @@ void tst_TQAtomPath::sampleTable_data()
     const QByteArray stco7 = fixture::stco(sampleOffsets(7));
     const QByteArray stco5 = fixture::stco(sampleOffsets(5));
 
-    QTest::newRow("5 sizes, 7 offsets")
-        << textTrackFile(data, fixture::stsz(0, sizes5) + stco7) << true << sampleTexts(5);
-    QTest::newRow("7 sizes, 5 offsets")
-        << textTrackFile(data, fixture::stsz(0, sizes7) + stco5) << true << sampleTexts(5);
+    QTest::newRow("5 sizes, 7 offsets") << textTrackFile(data, fixture::stsz(0, sizes5) + stco7) << true
+                                        << sampleTexts(5);
+    QTest::newRow("7 sizes, 5 offsets") << textTrackFile(data, fixture::stsz(0, sizes7) + stco5) << true
+                                        << sampleTexts(5);
     // A fixed size ignores the sample count: one sample per chunk offset.
     QTest::newRow("fixed size, 7 offsets")
         << textTrackFile(data, fixture::stsz(10, {}, 5) + stco7) << true << sampleTexts(7);
-    QTest::newRow("stco before stsz")
-        << textTrackFile(data, stco7 + fixture::stsz(0, sizes7)) << true << sampleTexts(7);
-    QTest::newRow("size and count both 0")
-        << textTrackFile(data, fixture::stsz(0, {}, 0) + stco7) << true << Texts();
+    QTest::newRow("stco before stsz") << textTrackFile(data, stco7 + fixture::stsz(0, sizes7)) << true
+                                      << sampleTexts(7);
+    QTest::newRow("size and count both 0") << textTrackFile(data, fixture::stsz(0, {}, 0) + stco7) << true << Texts();
     QTest::newRow("no stsz") << textTrackFile(data, stco7) << true << Texts();
     QTest::newRow("no stco") << textTrackFile(data, fixture::stsz(0, sizes7)) << true << Texts();
-    QTest::newRow("co64 only")
-        << textTrackFile(data, fixture::stsz(0, sizes7) + box("co64", QByteArray(4 + 4 + 7 * 8, 0)))
-        << true << Texts();
+    QTest::newRow("co64 only") << textTrackFile(data,
+                                                fixture::stsz(0, sizes7) + box("co64", QByteArray(4 + 4 + 7 * 8, 0)))
+                               << true << Texts();
     // Counts beyond their boxes are bounded by the entries present.
     QTest::newRow("stsz count beyond its box")
         << textTrackFile(data, fixture::stsz(0, sizes5, 0xFFFFFFFF) + stco7) << true << sampleTexts(5);
     QTest::newRow("stco count beyond its box, table")
-        << textTrackFile(data, fixture::stsz(0, sizes7) + stcoWithCount(0xFFFFFFFF, sampleOffsets(6)))
-        << true << sampleTexts(6);
+        << textTrackFile(data, fixture::stsz(0, sizes7) + stcoWithCount(0xFFFFFFFF, sampleOffsets(6))) << true
+        << sampleTexts(6);
     QTest::newRow("stco count beyond its box, fixed size")
-        << textTrackFile(data, fixture::stsz(10, {}, 7) + stcoWithCount(0x40000000, sampleOffsets(3)))
-        << true << sampleTexts(3);
+        << textTrackFile(data, fixture::stsz(10, {}, 7) + stcoWithCount(0x40000000, sampleOffsets(3))) << true
+        << sampleTexts(3);
     // Sizes below the 2-byte length field give empty texts.
     QTest::newRow("sample sizes 0, 1 and 2")
-        << textTrackFile(data, fixture::stsz(0, {0, 1, 2, 10}) + fixture::stco(sampleOffsets(4)))
-        << true << Texts({"", "", "", "sample 3"});
+        << textTrackFile(data, fixture::stsz(0, {0, 1, 2, 10}) + fixture::stco(sampleOffsets(4))) << true
+        << Texts({"", "", "", "sample 3"});
     QTest::newRow("chunk offsets near 4 GiB")
-        << textTrackFile(data, fixture::stsz(0, {10, 10, 10}) + fixture::stco({0xFFFFFFFF, 0xFFFFFFFE, 8}))
-        << true << Texts({"", "", "sample 0"});
+        << textTrackFile(data, fixture::stsz(0, {10, 10, 10}) + fixture::stco({0xFFFFFFFF, 0xFFFFFFFE, 8})) << true
+        << Texts({"", "", "sample 0"});
     QTest::newRow("tx3g is not a text track")
         << textTrackFile(data, fixture::stsz(0, sizes7) + stco7, "tx3g") << false << Texts();
-    QTest::newRow("stsd too short for a format")
-        << QByteArray(box("moov", box("trak", box("mdia", box("minf", box("stbl",
-               fixture::fullBox("stsd", 0, 0, be32(1) + be32(8)) + fixture::stsz(0, sizes7) + stco7))))))
-        << false << Texts();
+    QTest::newRow("stsd too short for a format") << QByteArray(
+        box("moov",
+            box("trak",
+                box("mdia",
+                    box("minf",
+                        box("stbl",
+                            fixture::fullBox("stsd", 0, 0, be32(1) + be32(8)) + fixture::stsz(0, sizes7) + stco7))))))
+                                                 << false << Texts();
     QTest::newRow("no moov") << box("mdat", data) << false << Texts();
     QTest::newRow("empty file") << QByteArray() << false << Texts();
 }
@@ -210,20 +210,19 @@ void tst_TQAtomPath::trackChoice_data()
     QTest::addColumn<Texts>("texts");
 
     const Texts sentences = {rmc(0), rmc(1), rmc(2)};
-    QTest::newRow("text track alone")
-        << QList<QByteArray>{"text"} << QList<QByteArray>{"text"} << false << true << sentences;
+    QTest::newRow("text track alone") << QList<QByteArray> {"text"} << QList<QByteArray> {"text"} << false << true
+                                      << sentences;
     QTest::newRow("text track alone, fixed size")
-        << QList<QByteArray>{"text"} << QList<QByteArray>{"text"} << true << true << sentences;
+        << QList<QByteArray> {"text"} << QList<QByteArray> {"text"} << true << true << sentences;
     QTest::newRow("video first, text second")
-        << QList<QByteArray>{"vide", "text"} << QList<QByteArray>{"avc1", "text"} << false << true << sentences;
-    QTest::newRow("video, audio, text")
-        << QList<QByteArray>{"vide", "soun", "text"} << QList<QByteArray>{"avc1", "mp4a", "text"} << false
-        << true << sentences;
+        << QList<QByteArray> {"vide", "text"} << QList<QByteArray> {"avc1", "text"} << false << true << sentences;
+    QTest::newRow("video, audio, text") << QList<QByteArray> {"vide", "soun", "text"}
+                                        << QList<QByteArray> {"avc1", "mp4a", "text"} << false << true << sentences;
     QTest::newRow("video and audio only")
-        << QList<QByteArray>{"vide", "soun"} << QList<QByteArray>{"avc1", "mp4a"} << false << false << Texts();
+        << QList<QByteArray> {"vide", "soun"} << QList<QByteArray> {"avc1", "mp4a"} << false << false << Texts();
     // The sample description decides, not the handler.
     QTest::newRow("text format under another handler")
-        << QList<QByteArray>{"vide", "sbtl"} << QList<QByteArray>{"avc1", "text"} << false << true << sentences;
+        << QList<QByteArray> {"vide", "sbtl"} << QList<QByteArray> {"avc1", "text"} << false << true << sentences;
 }
 
 void tst_TQAtomPath::trackChoice()
@@ -287,8 +286,9 @@ void tst_TQAtomPath::sampleBeyondEndOfFile()
     QByteArray moov;
     for (int pass = 0; pass < 2; ++pass) {
         const quint32 dataStart = quint32(moov.size()) + 8;
-        const QByteArray stbl = box("stbl", fixture::stsd("text") + fixture::stsz(0, {7, storedSize})
-                                                + fixture::stco({dataStart, dataStart + 7}));
+        const QByteArray stbl =
+            box("stbl",
+                fixture::stsd("text") + fixture::stsz(0, {7, storedSize}) + fixture::stco({dataStart, dataStart + 7}));
         moov = box("moov", box("trak", box("mdia", box("minf", stbl))));
     }
     Samples samples;
@@ -306,8 +306,8 @@ void tst_TQAtomPath::sharedSampleBounded()
     QList<quint32> offsets;
     for (int i = 0; i < entries; ++i)
         offsets << 8;
-    const QByteArray file = textTrackFile(big, fixture::stsz(quint32(big.size()), {}, entries)
-                                                   + fixture::stco(offsets));
+    const QByteArray file =
+        textTrackFile(big, fixture::stsz(quint32(big.size()), {}, entries) + fixture::stco(offsets));
     Samples samples;
     readSamples(file, &samples);
     QVERIFY(samples.result);
@@ -473,8 +473,7 @@ void tst_TQAtomPath::readDuration_data()
     QTest::newRow("largest 32-bit values") << box("moov", fixture::mvhd(0xFFFFFFFF, 0xFFFFFFFF)) << 1000;
     QTest::newRow("beyond int range saturates") << box("moov", fixture::mvhd(1, 0xFFFFFFFF)) << INT_MAX;
     QTest::newRow("time scale 0") << box("moov", fixture::mvhd(0, 62500)) << 0;
-    QTest::newRow("mvhd after a track")
-        << box("moov", box("trak", QByteArray()) + fixture::mvhd(600, 1200)) << 2000;
+    QTest::newRow("mvhd after a track") << box("moov", box("trak", QByteArray()) + fixture::mvhd(600, 1200)) << 2000;
     QTest::newRow("mvhd outside moov") << fixture::mvhd(1000, 62500) << 0;
     QTest::newRow("mvhd cut short") << box("moov", fixture::mvhd(1000, 62500)).left(34) << 0;
     QTest::newRow("no moov") << box("mdat", QByteArray(16, 0)) << 0;
@@ -533,22 +532,41 @@ void tst_TQAtomPath::ffmpegSubtitleTrack()
     QVERIFY2(dir.isValid(), "temporary folder for the recording");
 
     const QString srt = dir.filePath(QStringLiteral("gps.srt"));
-    const QByteArray subtitles = "1\n00:00:00,000 --> 00:00:01,000\n" + rmc(0) + "\n\n"
-        "2\n00:00:01,000 --> 00:00:02,000\n" + rmc(1) + "\n\n"
-        "3\n00:00:02,000 --> 00:00:03,000\n" + rmc(2) + "\n\n";
+    const QByteArray subtitles = "1\n00:00:00,000 --> 00:00:01,000\n" + rmc(0)
+        + "\n\n"
+          "2\n00:00:01,000 --> 00:00:02,000\n"
+        + rmc(1)
+        + "\n\n"
+          "3\n00:00:02,000 --> 00:00:03,000\n"
+        + rmc(2) + "\n\n";
     QVERIFY2(fixture::writeFile(srt, subtitles), "subtitle file written");
 
     // "-f mov" with the "text" tag writes a QuickTime text track (handler and
     // sample entry "text"), the layout the cameras use.
     const QString out = dir.filePath(QStringLiteral("rec.mov"));
     QString error;
-    QVERIFY2(runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=64x48:rate=10:duration=3"), QStringLiteral("-i"), srt,
-                        QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
-                        QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:s"),
-                        QStringLiteral("mov_text"), QStringLiteral("-tag:s"), QStringLiteral("text"),
-                        QStringLiteral("-f"), QStringLiteral("mov"), out},
+    QVERIFY2(runFfmpeg({QStringLiteral("-v"),
+                        QStringLiteral("error"),
+                        QStringLiteral("-nostdin"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=64x48:rate=10:duration=3"),
+                        QStringLiteral("-i"),
+                        srt,
+                        QStringLiteral("-map"),
+                        QStringLiteral("0"),
+                        QStringLiteral("-map"),
+                        QStringLiteral("1"),
+                        QStringLiteral("-c:v"),
+                        QStringLiteral("mpeg4"),
+                        QStringLiteral("-c:s"),
+                        QStringLiteral("mov_text"),
+                        QStringLiteral("-tag:s"),
+                        QStringLiteral("text"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("mov"),
+                        out},
                        &error),
              qPrintable(error));
 

@@ -19,9 +19,11 @@ namespace {
 const QByteArray kModelText = "DORNAVELT 2CH\r\n$GPRMC,101010.00,A,3530.000,N,12700.000,E,10.0,90.0,010120,,,A\r\n";
 
 // One file walked once: the stream outlives the reader that points at it.
-struct Walk
-{
-    Walk(const QByteArray &bytes, int mode) : stream(bytes), reader(stream.get(), mode) {}
+struct Walk {
+    Walk(const QByteArray &bytes, int mode)
+        : stream(bytes)
+        , reader(stream.get(), mode)
+    { }
     Stream stream;
     TQAviReader reader;
 };
@@ -156,17 +158,25 @@ void tst_TQAviReader::duration_data()
 
     const QByteArray none;
     QTest::newRow("30 fps, 1800 frames") << QByteArray("vids") << 1u << 30u << 1800u << none << 0u << 0u << 0u << 60000;
-    QTest::newRow("29.97 fps truncated") << QByteArray("vids") << 1001u << 30000u << 1798u << none << 0u << 0u << 0u << 59993;
+    QTest::newRow("29.97 fps truncated") << QByteArray("vids") << 1001u << 30000u << 1798u << none << 0u << 0u << 0u
+                                         << 59993;
     QTest::newRow("rate 0 gives 0") << QByteArray("vids") << 1u << 0u << 1800u << none << 0u << 0u << 0u << 0;
     QTest::newRow("length 0") << QByteArray("vids") << 1u << 30u << 0u << none << 0u << 0u << 0u << 0;
-    QTest::newRow("audio before video sets it") << QByteArray("auds") << 1u << 8000u << 80000u << QByteArray("vids") << 1u << 30u << 1800u << 10000;
-    QTest::newRow("audio with scale 0 leaves it to video") << QByteArray("auds") << 0u << 8000u << 80000u << QByteArray("vids") << 1u << 30u << 1800u << 60000;
-    QTest::newRow("video with rate 0, then audio") << QByteArray("vids") << 1u << 0u << 1800u << QByteArray("auds") << 1u << 1000u << 5000u << 5000;
-    QTest::newRow("text stream first") << QByteArray("txts") << 1u << 1u << 7u << QByteArray("vids") << 1u << 30u << 1800u << 7000;
+    QTest::newRow("audio before video sets it")
+        << QByteArray("auds") << 1u << 8000u << 80000u << QByteArray("vids") << 1u << 30u << 1800u << 10000;
+    QTest::newRow("audio with scale 0 leaves it to video")
+        << QByteArray("auds") << 0u << 8000u << 80000u << QByteArray("vids") << 1u << 30u << 1800u << 60000;
+    QTest::newRow("video with rate 0, then audio")
+        << QByteArray("vids") << 1u << 0u << 1800u << QByteArray("auds") << 1u << 1000u << 5000u << 5000;
+    QTest::newRow("text stream first") << QByteArray("txts") << 1u << 1u << 7u << QByteArray("vids") << 1u << 30u
+                                       << 1800u << 7000;
     // scale * 1000 wraps in 32 bits: 5,000,000,000 mod 2^32 = 705,032,704.
-    QTest::newRow("scale times 1000 wraps") << QByteArray("vids") << 5000000u << 1u << 1u << none << 0u << 0u << 0u << 705032704;
-    QTest::newRow("scale times 1000 wraps to 0") << QByteArray("vids") << 0x20000000u << 1u << 1u << none << 0u << 0u << 0u << 0;
-    QTest::newRow("beyond int saturates") << QByteArray("vids") << 1u << 1u << 0xFFFFFFFFu << none << 0u << 0u << 0u << INT_MAX;
+    QTest::newRow("scale times 1000 wraps")
+        << QByteArray("vids") << 5000000u << 1u << 1u << none << 0u << 0u << 0u << 705032704;
+    QTest::newRow("scale times 1000 wraps to 0")
+        << QByteArray("vids") << 0x20000000u << 1u << 1u << none << 0u << 0u << 0u << 0;
+    QTest::newRow("beyond int saturates")
+        << QByteArray("vids") << 1u << 1u << 0xFFFFFFFFu << none << 0u << 0u << 0u << INT_MAX;
 }
 
 void tst_TQAviReader::duration()
@@ -303,9 +313,9 @@ void tst_TQAviReader::telemetryStatus_data()
 
     const QByteArray empty;
     QTest::newRow("strd copied, movi not walked") << modelFile() << 0 << kModelText << QStringList();
-    QTest::newRow("text chunks only")
-        << standardFile(nullptr, {{"00dc", "frame", 0}, {"02tx", "one", 0}, {"01wb", "snd", 0}, {"03tx", "two!", 0}})
-        << 1 << QByteArray() << QStringList{"one", "two!"};
+    QTest::newRow("text chunks only") << standardFile(
+        nullptr, {{"00dc", "frame", 0}, {"02tx", "one", 0}, {"01wb", "snd", 0}, {"03tx", "two!", 0}})
+                                      << 1 << QByteArray() << QStringList {"one", "two!"};
     QTest::newRow("nothing") << standardFile(nullptr, {{"00dc", "frame", 0}}) << -1 << QByteArray() << QStringList();
     // An empty strd still ends the walk after the header list.
     QTest::newRow("empty strd") << standardFile(&empty, {{"02tx", "abc", 0}}) << -1 << QByteArray() << QStringList();
@@ -354,7 +364,7 @@ void tst_TQAviReader::moviTextPadding()
 
     Walk w(file, TQAviReader::ModeTelemetry);
     QCOMPARE(w.reader.status, 1);
-    QCOMPARE(texts(w.reader), (QList<QByteArray>{"1234567", "AB", "last"}));
+    QCOMPARE(texts(w.reader), (QList<QByteArray> {"1234567", "AB", "last"}));
 
     Walk p(file, TQAviReader::ModeProbe);
     QVERIFY2(p.reader.walkComplete, "a file without strd is walked through movi");
@@ -432,7 +442,7 @@ void tst_TQAviReader::unknownStreamType()
 
     Walk t(file, TQAviReader::ModeTelemetry);
     QCOMPARE(t.reader.status, 1);
-    QCOMPARE(texts(t.reader), QList<QByteArray>{"movi text"});
+    QCOMPARE(texts(t.reader), QList<QByteArray> {"movi text"});
 }
 
 void tst_TQAviReader::streamChunkIdCase_data()
@@ -540,8 +550,8 @@ void tst_TQAviReader::strdPastEnd()
 
     // The strd chunk is the last thing in the file and claims more than
     // exists: the copy holds what exists and says so.
-    QByteArray file = riffFile("AVI ", hdrlList(strl({stream("vids", 1, 30, 1800).header,
-                                                      strfVideo(1280, 720), strd(kModelText)})));
+    QByteArray file =
+        riffFile("AVI ", hdrlList(strl({stream("vids", 1, 30, 1800).header, strfVideo(1280, 720), strd(kModelText)})));
     const int at = file.indexOf("strd");
     patch32(file, at + 4, size);
 
@@ -559,12 +569,12 @@ void tst_TQAviReader::strdPastEnd()
 void tst_TQAviReader::textChunkPastEnd()
 {
     for (quint32 size : {0xFFFFFFFFu, 0x7FFFFFFFu, 1000u}) {
-        QByteArray file = riffFile("AVI ", hdrlList(videoList())
-                                   + riffList("movi", riffChunk("00dc", "ab") + riffChunk("02tx", "tail")));
+        QByteArray file = riffFile(
+            "AVI ", hdrlList(videoList()) + riffList("movi", riffChunk("00dc", "ab") + riffChunk("02tx", "tail")));
         patch32(file, file.indexOf("02tx") + 4, size);
         Walk w(file, TQAviReader::ModeTelemetry);
         QCOMPARE(w.reader.status, 1);
-        QCOMPARE(texts(w.reader), QList<QByteArray>{"tail"});
+        QCOMPARE(texts(w.reader), QList<QByteArray> {"tail"});
     }
 }
 
@@ -651,16 +661,16 @@ void tst_TQAviReader::oddSizes_data()
     QTest::newRow("5000 empty stream lists")
         << riffFile("AVI ", hdrlList(emptyLists + videoList()) + textMovi()) << true << 60000 << 1;
     // Lists nested where only chunks belong are skipped whole.
-    QTest::newRow("list inside a stream list")
-        << riffFile("AVI ", hdrlList(riffList("strl", riffList("odml", strh(stream("vids", 1, 30, 1800).header))))
-                    + textMovi())
-        << true << 0 << 1;
+    QTest::newRow("list inside a stream list") << riffFile(
+        "AVI ", hdrlList(riffList("strl", riffList("odml", strh(stream("vids", 1, 30, 1800).header)))) + textMovi())
+                                               << true << 0 << 1;
     QTest::newRow("rec list inside movi")
-        << riffFile("AVI ", hdrlList(videoList()) + riffList("movi", riffList("rec ", riffChunk("02tx", "abc")))) << true
-        << 60000 << -1;
+        << riffFile("AVI ", hdrlList(videoList()) + riffList("movi", riffList("rec ", riffChunk("02tx", "abc"))))
+        << true << 60000 << -1;
     // A second header list starts the duration afresh.
-    QTest::newRow("second header list")
-        << riffFile("AVI ", hdrlList(videoList()) + hdrlList(videoList(900)) + textMovi()) << true << 30000 << 1;
+    QTest::newRow("second header list") << riffFile("AVI ",
+                                                    hdrlList(videoList()) + hdrlList(videoList(900)) + textMovi())
+                                        << true << 30000 << 1;
     QTest::newRow("only a RIFF header") << riffFile("AVI ", "") << true << 0 << -1;
     QTest::newRow("RIFF header cut") << QByteArray("RIFF\x04\0\0\0AV", 10) << false << 0 << -1;
 }
@@ -697,19 +707,16 @@ void tst_TQAviReader::chunkPastEnd_data()
     model.strd = strd(kModelText);
     const QByteArray video = strh(stream("vids", 1, 30, 1800).header) + strfVideo(1280, 720);
     QTest::newRow("stream-list chunk, then a stream list with strd")
-        << riffFile("AVI ", hdrlList(riffList("strl", video + "zzzz" + pastEnd + "abcd") + strl(model))
-                    + textMovi())
+        << riffFile("AVI ", hdrlList(riffList("strl", video + "zzzz" + pastEnd + "abcd") + strl(model)) + textMovi())
         << 60000 << true << 0;
-    QTest::newRow("movie chunk, then the header list")
-        << riffFile("AVI ", riffList("movi", "00dc" + pastEnd + "frame!")
-                    + hdrlList(riffList("strl", video) + strl(model)))
-        << 60000 << true << 0;
+    QTest::newRow("movie chunk, then the header list") << riffFile(
+        "AVI ", riffList("movi", "00dc" + pastEnd + "frame!") + hdrlList(riffList("strl", video) + strl(model)))
+                                                       << 60000 << true << 0;
     // Reading a payload that runs past the end meets the end: nothing after
     // the movie list is walked.
-    QTest::newRow("movie text chunk, then the header list")
-        << riffFile("AVI ", riffList("movi", "02tx" + pastEnd + "abc")
-                    + hdrlList(riffList("strl", video) + strl(model)))
-        << 0 << false << 1;
+    QTest::newRow("movie text chunk, then the header list") << riffFile(
+        "AVI ", riffList("movi", "02tx" + pastEnd + "abc") + hdrlList(riffList("strl", video) + strl(model)))
+                                                            << 0 << false << 1;
 }
 
 void tst_TQAviReader::chunkPastEnd()
@@ -768,8 +775,8 @@ void tst_TQAviReader::truncatedWithStrd()
 
 void tst_TQAviReader::truncatedMovi()
 {
-    const QByteArray full = standardFile(nullptr, {{"02tx", "first text", 0}, {"00dc", "frame", 0},
-                                                   {"13tx", "second", 0}});
+    const QByteArray full =
+        standardFile(nullptr, {{"02tx", "first text", 0}, {"00dc", "frame", 0}, {"13tx", "second", 0}});
     const int first = full.indexOf("02tx") + 8;
     const int second = full.indexOf("13tx") + 8;
     for (int cut = full.indexOf("movi"); cut <= full.size(); ++cut) {

@@ -50,14 +50,14 @@ QByteArray videoPayload(Layout layout, bool key, int length = 24)
 // A two-channel camera recording as it is before the power goes.
 struct Camera {
     Layout layout = RelativeByFlags;
-    int frames = 6;            // per channel
+    int frames = 6; // per channel
     int keyEvery = 3;
     bool secondChannel = true;
     int audioChunkSize = 2048; // 0: no audio stream
     quint16 channels = 1;
     quint32 sampleRate = 8000;
-    bool text = true;          // a "txts" stream with a chunk every other frame
-    bool extraLists = false;   // LIST odml inside hdrl, LIST INFO before movi
+    bool text = true; // a "txts" stream with a chunk every other frame
+    bool extraLists = false; // LIST odml inside hdrl, LIST INFO before movi
 
     int audioStream() const { return secondChannel ? 2 : 1; }
     int textStream() const { return audioStream() + (audioChunkSize ? 1 : 0); }
@@ -104,13 +104,13 @@ struct Camera {
         const QByteArray textId = "0" + QByteArray::number(textStream()) + "tx";
         for (int i = 0; i < frames; ++i) {
             const bool key = i % keyEvery == 0;
-            b.chunks << fixture::AviChunk{"00dc", videoPayload(layout, key, 24 + 2 * i), key ? kKey : 0};
+            b.chunks << fixture::AviChunk {"00dc", videoPayload(layout, key, 24 + 2 * i), key ? kKey : 0};
             if (secondChannel)
-                b.chunks << fixture::AviChunk{"01dc", videoPayload(layout, key, 30), key ? kKey : 0};
+                b.chunks << fixture::AviChunk {"01dc", videoPayload(layout, key, 30), key ? kKey : 0};
             if (audioChunkSize)
-                b.chunks << fixture::AviChunk{audioId, QByteArray(audioChunkSize, 'a'), 0};
+                b.chunks << fixture::AviChunk {audioId, QByteArray(audioChunkSize, 'a'), 0};
             if (text && i % 2 == 0)
-                b.chunks << fixture::AviChunk{textId, QByteArray("$GPRMC,,V,,,,,,,,,,N*53\r\n", 26), 0};
+                b.chunks << fixture::AviChunk {textId, QByteArray("$GPRMC,,V,,,,,,,,,,N*53\r\n", 26), 0};
         }
         return b;
     }
@@ -153,8 +153,8 @@ QList<IndexEntry> indexOf(const QByteArray &file)
         const quint32 size = u32At(file, at + 4);
         if (id == "idx1") {
             for (qint64 e = at + 8; e + 16 <= at + 8 + size && e + 16 <= file.size(); e += 16)
-                entries << IndexEntry{file.mid(int(e), 4), u32At(file, e + 4), u32At(file, e + 8),
-                                      u32At(file, e + 12)};
+                entries << IndexEntry {file.mid(int(e), 4), u32At(file, e + 4), u32At(file, e + 8),
+                                       u32At(file, e + 12)};
             break;
         }
         at += 8 + qint64(size);
@@ -227,8 +227,7 @@ void tst_TQAVIRepair::rebuildsIndexAndHeader_data()
     QTest::newRow("relative by main header flags") << RelativeByFlags << false << 24u << 12u * 1024 << 44101u;
     QTest::newRow("relative by strd chunk") << RelativeByStrd << false << 24u << 12u * 1024 << 44101u;
     QTest::newRow("absolute") << Absolute << false << 12u << 12u << 44100u;
-    QTest::newRow("relative, INFO and odml lists skipped") << RelativeByFlags << true << 24u << 12u * 1024
-                                                           << 44101u;
+    QTest::newRow("relative, INFO and odml lists skipped") << RelativeByFlags << true << 24u << 12u * 1024 << 44101u;
     QTest::newRow("absolute, INFO and odml lists skipped") << Absolute << true << 12u << 12u << 44100u;
 }
 
@@ -278,8 +277,10 @@ void tst_TQAVIRepair::rebuildsIndexAndHeader()
     while (differsAt < qMin(result.size(), want.size()) && result.at(differsAt) == want.at(differsAt))
         ++differsAt;
     QCOMPARE(result.size(), want.size());
-    QVERIFY2(result == want, qPrintable(QStringLiteral("repaired file differs from the properly closed "
-                                                       "recording from byte %1").arg(differsAt)));
+    QVERIFY2(result == want,
+             qPrintable(QStringLiteral("repaired file differs from the properly closed "
+                                       "recording from byte %1")
+                            .arg(differsAt)));
 }
 
 void tst_TQAVIRepair::keyFrames_data()
@@ -290,24 +291,21 @@ void tst_TQAVIRepair::keyFrames_data()
     QTest::addColumn<quint32>("flags");
 
     const QByteArray filler(10, char(0x9A));
-    QTest::newRow("relative 00 00 00 01 67: key") << RelativeByFlags << QByteArray("\0\0\0\1\x67", 5) + filler
-                                                  << true << kKey;
-    QTest::newRow("relative 00 00 00 01 65: not key") << RelativeByFlags
-                                                      << QByteArray("\0\0\0\1\x65", 5) + filler << true << 0u;
-    QTest::newRow("relative 00 00 00 01 41") << RelativeByFlags << QByteArray("\0\0\0\1\x41", 5) + filler
-                                             << true << 0u;
+    QTest::newRow("relative 00 00 00 01 67: key")
+        << RelativeByFlags << QByteArray("\0\0\0\1\x67", 5) + filler << true << kKey;
+    QTest::newRow("relative 00 00 00 01 65: not key")
+        << RelativeByFlags << QByteArray("\0\0\0\1\x65", 5) + filler << true << 0u;
+    QTest::newRow("relative 00 00 00 01 41") << RelativeByFlags << QByteArray("\0\0\0\1\x41", 5) + filler << true << 0u;
     QTest::newRow("relative, three-byte start code ends the scan")
         << RelativeByFlags << QByteArray("\0\0\1\x67", 4) + filler << false << 0u;
     QTest::newRow("relative, start code only, cut off: taken, not key")
         << RelativeByFlags << QByteArray("\0\0\0\1", 4) << true << 0u;
     QTest::newRow("relative, empty chunk at the end") << RelativeByFlags << QByteArray() << false << 0u;
-    QTest::newRow("absolute 00 00 01 65: key") << Absolute << QByteArray("\0\0\1\x65", 4) + filler << true
-                                               << kKey;
-    QTest::newRow("absolute 00 00 01 67: key") << Absolute << QByteArray("\0\0\1\x67", 4) + filler << true
-                                               << kKey;
+    QTest::newRow("absolute 00 00 01 65: key") << Absolute << QByteArray("\0\0\1\x65", 4) + filler << true << kKey;
+    QTest::newRow("absolute 00 00 01 67: key") << Absolute << QByteArray("\0\0\1\x67", 4) + filler << true << kKey;
     QTest::newRow("absolute 00 00 01 41") << Absolute << QByteArray("\0\0\1\x41", 4) + filler << true << 0u;
-    QTest::newRow("absolute, 00 00 00 01 ends the scan") << Absolute << QByteArray("\0\0\0\1\x65", 5) + filler
-                                                         << false << 0u;
+    QTest::newRow("absolute, 00 00 00 01 ends the scan")
+        << Absolute << QByteArray("\0\0\0\1\x65", 5) + filler << false << 0u;
 }
 
 void tst_TQAVIRepair::keyFrames()
@@ -323,7 +321,7 @@ void tst_TQAVIRepair::keyFrames()
     camera.audioChunkSize = 0;
     camera.text = false;
     fixture::AviBuilder b = camera.builder();
-    b.chunks << fixture::AviChunk{"00dc", payload, 0};
+    b.chunks << fixture::AviChunk {"00dc", payload, 0};
     b.padMovi = false;
 
     QTemporaryDir dir;
@@ -391,23 +389,23 @@ void tst_TQAVIRepair::audioStream()
     const int audio = strhDataOffset(b, 2);
     QCOMPARE(u32At(result, audio + 32), length);
     QCOMPARE(u32At(result, audio + 24), newRate);
-    QCOMPARE(u32At(result, audio + 68), rate);   // the format's own rate is left alone
+    QCOMPARE(u32At(result, audio + 68), rate); // the format's own rate is left alone
 }
 
 void tst_TQAVIRepair::streamNumbering_data()
 {
-    QTest::addColumn<QByteArray>("thirdType");   // strh type of a stream inserted second
-    QTest::addColumn<QByteArray>("secondId");    // chunk id the second channel is stored under
+    QTest::addColumn<QByteArray>("thirdType"); // strh type of a stream inserted second
+    QTest::addColumn<QByteArray>("secondId"); // chunk id the second channel is stored under
     QTest::addColumn<bool>("repaired");
     QTest::addColumn<QList<quint32>>("lengths"); // stream header lengths afterwards
 
     // Two channels "00dc" and the second one's chunks, five frames each.
     QTest::newRow("an unknown stream type takes no number")
-        << QByteArray("mids") << QByteArray("01dc") << true << QList<quint32>{5, 0, 5};
+        << QByteArray("mids") << QByteArray("01dc") << true << QList<quint32> {5, 0, 5};
     QTest::newRow("the last video stream is the second channel")
-        << QByteArray("vids") << QByteArray("02dc") << true << QList<quint32>{5, 0, 5};
+        << QByteArray("vids") << QByteArray("02dc") << true << QList<quint32> {5, 0, 5};
     QTest::newRow("a middle video stream's chunk ends the scan")
-        << QByteArray("vids") << QByteArray("01dc") << false << QList<quint32>{0, 0, 0};
+        << QByteArray("vids") << QByteArray("01dc") << false << QList<quint32> {0, 0, 0};
 }
 
 void tst_TQAVIRepair::streamNumbering()
@@ -444,9 +442,9 @@ void tst_TQAVIRepair::streamNumbering()
 
 void tst_TQAVIRepair::layoutFollowsHeaderOrder_data()
 {
-    QTest::addColumn<Layout>("layout");       // of the camera: flags and start codes
-    QTest::addColumn<int>("strdStream");      // stream whose strl holds a strd, -1: none
-    QTest::addColumn<bool>("lateAvih");       // a second avih (flags 0x10) after the strls
+    QTest::addColumn<Layout>("layout"); // of the camera: flags and start codes
+    QTest::addColumn<int>("strdStream"); // stream whose strl holds a strd, -1: none
+    QTest::addColumn<bool>("lateAvih"); // a second avih (flags 0x10) after the strls
     QTest::addColumn<bool>("repaired");
     QTest::addColumn<quint32>("totalFrames");
     QTest::addColumn<quint32>("audioLength");
@@ -460,8 +458,7 @@ void tst_TQAVIRepair::layoutFollowsHeaderOrder_data()
     QTest::newRow("strd after the audio header: one channel taken")
         << RelativeByStrd << 2 << false << true << 10u << 5u * 1024 << 44101u;
     // The later avih sets the layout from its own flags again.
-    QTest::newRow("avih after a strd: absolute again")
-        << Absolute << 0 << true << true << 5u << 5u << 44100u;
+    QTest::newRow("avih after a strd: absolute again") << Absolute << 0 << true << true << 5u << 5u << 44100u;
     QTest::newRow("strd alone: relative, three-byte start codes refused")
         << Absolute << 0 << false << false << 0u << 0u << 0u;
 }
@@ -516,7 +513,7 @@ void tst_TQAVIRepair::indexStopsAt8001Entries()
     camera.text = false;
     fixture::AviBuilder b = camera.builder();
     for (int i = 0; i < 9000; ++i)
-        b.chunks << fixture::AviChunk{i % 2 ? "01dc" : "00dc", videoPayload(RelativeByFlags, false, 6), 0};
+        b.chunks << fixture::AviChunk {i % 2 ? "01dc" : "00dc", videoPayload(RelativeByFlags, false, 6), 0};
 
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the recording");
@@ -534,11 +531,11 @@ void tst_TQAVIRepair::indexStopsAt8001Entries()
     const quint32 idx1Pos = quint32(moviType) + moviSize;
     QCOMPARE(u32At(result, moviType - 4), moviSize);
     QCOMPARE(u32At(result, 4), idx1Pos + 16 * 8001);
-    QCOMPARE(u32At(result, 48), 8001u);   // total frames: both channels
+    QCOMPARE(u32At(result, 48), 8001u); // total frames: both channels
     QCOMPARE(QByteArray(result.mid(int(idx1Pos), 4)), QByteArray("idx1"));
     QCOMPARE(u32At(result, idx1Pos + 4), 16u * 8001);
     QCOMPARE(u32At(result, idx1Pos + 8 + 16 * 8000 + 8), lastOffset);
-    QCOMPARE(qint64(result.size()), qint64(idx1Pos) + 8 + 16 * 8001);   // grew to hold it
+    QCOMPARE(qint64(result.size()), qint64(idx1Pos) + 8 + 16 * 8001); // grew to hold it
     QCOMPARE(u32At(result, strhDataOffset(b, 0) + 32), 4001u);
     QCOMPARE(u32At(result, strhDataOffset(b, 1) + 32), 4000u);
     // Everything before the index is the recording as it was, header aside.
@@ -606,7 +603,7 @@ void tst_TQAVIRepair::cutOffLastChunk()
         const QByteArray gap = f.read(qMin<qint64>(4096, idx1Pos - before.size()));
         QVERIFY2(gap.count('\0') == gap.size(), "the file grows with zeros up to the index");
     } else {
-        QCOMPARE(u32At(idx1, last + 12), 30u);   // the last complete chunk
+        QCOMPARE(u32At(idx1, last + 12), 30u); // the last complete chunk
     }
 }
 
@@ -656,7 +653,7 @@ void tst_TQAVIRepair::refusedFilesStayIdentical_data()
     QTest::newRow("header chunk size wraps 32 bits") << cutOff(hugeJunk) << false;
 
     fixture::AviBuilder junkFirst = b;
-    junkFirst.chunks.prepend(fixture::AviChunk{"JUNK", QByteArray(64, 0), 0});
+    junkFirst.chunks.prepend(fixture::AviChunk {"JUNK", QByteArray(64, 0), 0});
     QTest::newRow("movi starts with something else") << cutOff(junkFirst) << false;
 
     // The audio stream header is the last thing before movi and carries no
@@ -665,7 +662,7 @@ void tst_TQAVIRepair::refusedFilesStayIdentical_data()
     fixture::AviBuilder bareAudio = b;
     fixture::AviStream audio = bareAudio.streams.takeAt(2);
     audio.strf.clear();
-    bareAudio.streams.removeLast();   // the text stream
+    bareAudio.streams.removeLast(); // the text stream
     bareAudio.streams << audio;
     for (fixture::AviChunk &c : bareAudio.chunks) {
         if (c.id == "03tx")
@@ -804,12 +801,16 @@ void tst_TQAVIRepair::renamesToRecoveredName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("upper case") << "0312_1530_F_EXIT.AVI" << "0312_1530_F_RCVR.AVI";
-    QTest::newRow("lower-case _exit, suffix case kept") << "0312_1530_f_exit.avi" << "0312_1530_f_RCVR.avi";
-    QTest::newRow("mixed case") << "0312_1530_F_Exit.Avi" << "0312_1530_F_RCVR.Avi";
+    QTest::newRow("upper case") << "0312_1530_F_EXIT.AVI"
+                                << "0312_1530_F_RCVR.AVI";
+    QTest::newRow("lower-case _exit, suffix case kept") << "0312_1530_f_exit.avi"
+                                                        << "0312_1530_f_RCVR.avi";
+    QTest::newRow("mixed case") << "0312_1530_F_Exit.Avi"
+                                << "0312_1530_F_RCVR.Avi";
     // On Linux a backslash is a character of the name; the file is moved
     // at its real path, not at a guessed sub-folder.
-    QTest::newRow("backslash in the name") << "DCIM\\0312_EXIT.AVI" << "DCIM\\0312_RCVR.AVI";
+    QTest::newRow("backslash in the name") << "DCIM\\0312_EXIT.AVI"
+                                           << "DCIM\\0312_RCVR.AVI";
 }
 
 void tst_TQAVIRepair::renamesToRecoveredName()
@@ -829,7 +830,7 @@ void tst_TQAVIRepair::renamesToRecoveredName()
     QCOMPARE(repaired, QDir::toNativeSeparators(dir.filePath(expected)));
     QVERIFY2(QFileInfo(dir.filePath(expected)).isFile(), "the repaired file is found under its new name");
     QVERIFY2(!QFileInfo::exists(dir.filePath(name)), "and no longer under the old one");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{expected});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {expected});
 }
 
 void tst_TQAVIRepair::neverRenamesOntoAnExistingFile()
@@ -856,7 +857,7 @@ void tst_TQAVIRepair::renameFile_data()
 {
     QTest::addColumn<bool>("sourceExists");
     QTest::addColumn<bool>("destinationExists");
-    QTest::addColumn<int>("error");   // 0: moved
+    QTest::addColumn<int>("error"); // 0: moved
 
     QTest::newRow("moved") << true << false << 0;
     QTest::newRow("destination exists: kept, logged") << true << true << int(EEXIST);
@@ -886,7 +887,7 @@ void tst_TQAVIRepair::renameFile()
     const QString expectedFrom = QDir::toNativeSeparators(from);
     const QString expectedTo = QDir::toNativeSeparators(to);
     QVERIFY(TQAVIRepair::renameFile(from, to));
-    QCOMPARE(from, expectedFrom);   // changed in place to the native form
+    QCOMPARE(from, expectedFrom); // changed in place to the native form
     QCOMPARE(to, expectedTo);
     if (error == 0) {
         QCOMPARE(fixture::readFile(to), QByteArray("companion"));
@@ -902,13 +903,20 @@ void tst_TQAVIRepair::recoveredPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "/card/DCIM/0312_1530_F_EXIT.AVI" << "/card/DCIM/0312_1530_F_RCVR.AVI";
-    QTest::newRow("lower case") << "/card/DCIM/a_exit.avi" << "/card/DCIM/a_RCVR.avi";
-    QTest::newRow("every occurrence") << "/card/a_EXIT_exit.AVI" << "/card/a_RCVR_RCVR.AVI";
-    QTest::newRow("folder name kept") << "/card/x_EXIT/a_EXIT.AVI" << "/card/x_EXIT/a_RCVR.AVI";
-    QTest::newRow("middle part of several dots lost") << "/card/A.B_EXIT.AVI" << "/card/A.AVI";
-    QTest::newRow("no _EXIT") << "/card/NOEXIT.AVI" << "/card/NOEXIT.AVI";
-    QTest::newRow("cleaned") << "/card//DCIM/../DCIM/./K_EXIT.AVI" << "/card/DCIM/K_RCVR.AVI";
+    QTest::newRow("plain") << "/card/DCIM/0312_1530_F_EXIT.AVI"
+                           << "/card/DCIM/0312_1530_F_RCVR.AVI";
+    QTest::newRow("lower case") << "/card/DCIM/a_exit.avi"
+                                << "/card/DCIM/a_RCVR.avi";
+    QTest::newRow("every occurrence") << "/card/a_EXIT_exit.AVI"
+                                      << "/card/a_RCVR_RCVR.AVI";
+    QTest::newRow("folder name kept") << "/card/x_EXIT/a_EXIT.AVI"
+                                      << "/card/x_EXIT/a_RCVR.AVI";
+    QTest::newRow("middle part of several dots lost") << "/card/A.B_EXIT.AVI"
+                                                      << "/card/A.AVI";
+    QTest::newRow("no _EXIT") << "/card/NOEXIT.AVI"
+                              << "/card/NOEXIT.AVI";
+    QTest::newRow("cleaned") << "/card//DCIM/../DCIM/./K_EXIT.AVI"
+                             << "/card/DCIM/K_RCVR.AVI";
 }
 
 void tst_TQAVIRepair::recoveredPath()
@@ -920,8 +928,8 @@ void tst_TQAVIRepair::recoveredPath()
 
 void tst_TQAVIRepair::copyHeader_data()
 {
-    QTest::addColumn<int>("sourceSize");   // -1: missing
-    QTest::addColumn<int>("destinationSize");   // -1: missing
+    QTest::addColumn<int>("sourceSize"); // -1: missing
+    QTest::addColumn<int>("destinationSize"); // -1: missing
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("copied");
 
@@ -1002,7 +1010,7 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
 
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the recording");
-    const int frames = 30;   // 3 s at 10 fps, a key frame every second
+    const int frames = 30; // 3 s at 10 fps, a key frame every second
     QList<QByteArray> channels[2];
     const char *sources[2] = {"testsrc=size=160x96:rate=10", "smptebars=size=160x96:rate=10"};
     for (int c = 0; c < 2; ++c) {
@@ -1038,13 +1046,13 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
     audio.strf = fixture::strfAudio(1, 8000);
     b.streams << first << video << audio;
     for (int i = 0; i < frames; ++i) {
-        b.chunks << fixture::AviChunk{"00dc", channels[0].at(i), 0};
-        b.chunks << fixture::AviChunk{"01dc", channels[1].at(i), 0};
-        b.chunks << fixture::AviChunk{"02wb", QByteArray(1600, '\0'), 0};   // 0.1 s of silence
+        b.chunks << fixture::AviChunk {"00dc", channels[0].at(i), 0};
+        b.chunks << fixture::AviChunk {"01dc", channels[1].at(i), 0};
+        b.chunks << fixture::AviChunk {"02wb", QByteArray(1600, '\0'), 0}; // 0.1 s of silence
     }
     QByteArray bytes = cutOff(b);
     if (cutInLastChunk) {
-        b.chunks.removeLast();   // the audio chunk after the last video chunk is never written
+        b.chunks.removeLast(); // the audio chunk after the last video chunk is never written
         bytes = cutOff(b);
         bytes.chop(b.chunks.last().payload.size() / 2);
     }
@@ -1056,9 +1064,9 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
     QVERIFY2(QFileInfo(repaired).isFile(), "the repaired recording exists");
 
     QByteArray json;
-    QVERIFY(run(ffprobe, {"-v", "error", "-count_packets", "-show_entries",
-                          "stream=index,codec_type,nb_frames,nb_read_packets:format=duration", "-of", "json",
-                          repaired},
+    QVERIFY(run(ffprobe,
+                {"-v", "error", "-count_packets", "-show_entries",
+                 "stream=index,codec_type,nb_frames,nb_read_packets:format=duration", "-of", "json", repaired},
                 &json));
     const QJsonObject probe = QJsonDocument::fromJson(json).object();
     const QJsonArray streams = probe.value("streams").toArray();
@@ -1079,25 +1087,28 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
 
     // The key flags come from the rebuilt index: one key frame per second.
     QByteArray flags;
-    QVERIFY(run(ffprobe, {"-v", "error", "-select_streams", "v:1", "-show_entries", "packet=flags", "-of",
-                          "csv=p=0", repaired},
+    QVERIFY(run(ffprobe,
+                {"-v", "error", "-select_streams", "v:1", "-show_entries", "packet=flags", "-of", "csv=p=0", repaired},
                 &flags));
     QCOMPARE(flags.count('K'), 3);
 
     // Seeking through the index lands on the key frame at 2 s, in both channels.
     for (const char *stream : {"v:0", "v:1"}) {
         QByteArray seek;
-        QVERIFY(run(ffprobe, {"-v", "error", "-select_streams", stream, "-read_intervals", "2.0%+#1",
-                              "-show_entries", "packet=dts_time,flags", "-of", "csv=p=0", repaired},
+        QVERIFY(run(ffprobe,
+                    {"-v", "error", "-select_streams", stream, "-read_intervals", "2.0%+#1", "-show_entries",
+                     "packet=dts_time,flags", "-of", "csv=p=0", repaired},
                     &seek));
         QVERIFY2(seek.trimmed().startsWith("2.000000,K"), seek.constData());
     }
-    QVERIFY2(run(ffmpeg, {"-nostdin", "-v", "error", "-ss", "1.5", "-i", repaired, "-map", "0:v:1",
-                          "-frames:v", "1", "-f", "null", "-"}),
+    QVERIFY2(run(ffmpeg,
+                 {"-nostdin", "-v", "error", "-ss", "1.5", "-i", repaired, "-map", "0:v:1", "-frames:v", "1", "-f",
+                  "null", "-"}),
              "a seek into the second channel must decode");
     if (!cutInLastChunk)
-        QVERIFY2(run(ffmpeg, {"-nostdin", "-v", "error", "-xerror", "-i", repaired, "-map", "0:v:0", "-map",
-                              "0:v:1", "-f", "null", "-"}),
+        QVERIFY2(run(ffmpeg,
+                     {"-nostdin", "-v", "error", "-xerror", "-i", repaired, "-map", "0:v:0", "-map", "0:v:1", "-f",
+                      "null", "-"}),
                  "both channels decode without errors");
 }
 

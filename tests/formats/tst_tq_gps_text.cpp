@@ -127,22 +127,20 @@ void tst_TQGpsText::copyToken_data()
     QTest::addColumn<QByteArray>("rest");
 
     QTest::newRow("null") << QByteArray() << true << ' ' << 256 << QByteArray() << true << QByteArray();
-    QTest::newRow("empty") << QByteArray("") << false << ' ' << 256 << QByteArray() << true
-                           << QByteArray();
-    QTest::newRow("spaces then token") << QByteArray("  abc def") << false << ' ' << 256
-                                       << QByteArray("abc") << false << QByteArray("def");
-    QTest::newRow("delimiter first") << QByteArray(" ,x") << false << ',' << 256 << QByteArray()
-                                     << false << QByteArray("x");
-    QTest::newRow("runs to the end") << QByteArray("abc") << false << ' ' << 256 << QByteArray("abc")
-                                     << false << QByteArray("");
-    QTest::newRow("only spaces") << QByteArray("   ") << false << ',' << 256 << QByteArray() << false
-                                 << QByteArray("");
-    QTest::newRow("at most 255") << QByteArray(255, 'a') + "bc" << false << ' ' << 256
-                                 << QByteArray(255, 'a') << false << QByteArray("c");
-    QTest::newRow("255 at the end") << QByteArray(255, 'a') << false << ' ' << 256
-                                    << QByteArray(255, 'a') << false << QByteArray("");
-    QTest::newRow("small buffer") << QByteArray("abcdef g") << false << ' ' << 4 << QByteArray("abc")
-                                  << false << QByteArray("ef g");
+    QTest::newRow("empty") << QByteArray("") << false << ' ' << 256 << QByteArray() << true << QByteArray();
+    QTest::newRow("spaces then token") << QByteArray("  abc def") << false << ' ' << 256 << QByteArray("abc") << false
+                                       << QByteArray("def");
+    QTest::newRow("delimiter first") << QByteArray(" ,x") << false << ',' << 256 << QByteArray() << false
+                                     << QByteArray("x");
+    QTest::newRow("runs to the end") << QByteArray("abc") << false << ' ' << 256 << QByteArray("abc") << false
+                                     << QByteArray("");
+    QTest::newRow("only spaces") << QByteArray("   ") << false << ',' << 256 << QByteArray() << false << QByteArray("");
+    QTest::newRow("at most 255") << QByteArray(255, 'a') + "bc" << false << ' ' << 256 << QByteArray(255, 'a') << false
+                                 << QByteArray("c");
+    QTest::newRow("255 at the end") << QByteArray(255, 'a') << false << ' ' << 256 << QByteArray(255, 'a') << false
+                                    << QByteArray("");
+    QTest::newRow("small buffer") << QByteArray("abcdef g") << false << ' ' << 4 << QByteArray("abc") << false
+                                  << QByteArray("ef g");
 }
 
 void tst_TQGpsText::copyToken()
@@ -280,28 +278,20 @@ void tst_TQGpsText::parseSensorLine_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
     QTest::addColumn<double>("z");
-    QTest::addColumn<double>("temperature");   // -999 when not written
+    QTest::addColumn<double>("temperature"); // -999 when not written
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("full line") << QByteArray("X:0.12 Y:-0.03 Z:0.98 25.5T") << true << 0.12 << -0.03
-                               << 0.98 << 25.5;
-    QTest::newRow("leading blanks") << QByteArray("   X:1 Y:2 Z:3 -4T") << true << 1.0 << 2.0 << 3.0
-                                    << -4.0;
-    QTest::newRow("no temperature") << QByteArray("X:1 Y:2 Z:3") << true << 1.0 << 2.0 << 3.0
-                                    << -999.0;
-    QTest::newRow("temperature not a number") << QByteArray("X:1 Y:2 Z:3 hot") << true << 1.0 << 2.0
-                                              << 3.0 << -999.0;
-    QTest::newRow("temperature without T") << QByteArray("X:1 Y:2 Z:3 21") << true << 1.0 << 2.0
-                                           << 3.0 << 21.0;
-    QTest::newRow("axes in any order") << QByteArray("Z:3 Y:2 X:1 ") << true << 1.0 << 2.0 << 3.0
-                                       << -999.0;
+    QTest::newRow("full line") << QByteArray("X:0.12 Y:-0.03 Z:0.98 25.5T") << true << 0.12 << -0.03 << 0.98 << 25.5;
+    QTest::newRow("leading blanks") << QByteArray("   X:1 Y:2 Z:3 -4T") << true << 1.0 << 2.0 << 3.0 << -4.0;
+    QTest::newRow("no temperature") << QByteArray("X:1 Y:2 Z:3") << true << 1.0 << 2.0 << 3.0 << -999.0;
+    QTest::newRow("temperature not a number") << QByteArray("X:1 Y:2 Z:3 hot") << true << 1.0 << 2.0 << 3.0 << -999.0;
+    QTest::newRow("temperature without T") << QByteArray("X:1 Y:2 Z:3 21") << true << 1.0 << 2.0 << 3.0 << 21.0;
+    QTest::newRow("axes in any order") << QByteArray("Z:3 Y:2 X:1 ") << true << 1.0 << 2.0 << 3.0 << -999.0;
     QTest::newRow("missing Z") << QByteArray("X:1 Y:2") << false << 0.0 << 0.0 << 0.0 << -999.0;
-    QTest::newRow("Y not a number") << QByteArray("X:1 Y:abc Z:3") << false << 0.0 << 0.0 << 0.0
-                                    << -999.0;
-    QTest::newRow("empty value") << QByteArray("X: Y:2 Z:3") << false << 0.0 << 0.0 << 0.0
-                                 << -999.0;
+    QTest::newRow("Y not a number") << QByteArray("X:1 Y:abc Z:3") << false << 0.0 << 0.0 << 0.0 << -999.0;
+    QTest::newRow("empty value") << QByteArray("X: Y:2 Z:3") << false << 0.0 << 0.0 << 0.0 << -999.0;
     // Beyond float range: saturates instead of an undefined narrowing.
-    QTest::newRow("huge value") << QByteArray("X:1" + QByteArray(60, '0') + " Y:2 Z:3") << true << inf
-                                << 2.0 << 3.0 << -999.0;
+    QTest::newRow("huge value") << QByteArray("X:1" + QByteArray(60, '0') + " Y:2 Z:3") << true << inf << 2.0 << 3.0
+                                << -999.0;
 }
 
 void tst_TQGpsText::parseSensorLine()
@@ -315,8 +305,7 @@ void tst_TQGpsText::parseSensorLine()
     float gx = 0, gy = 0, gz = 0, t = -999;
     QCOMPARE(tqgpstext::parseSensorLine(text.constData(), &gx, &gy, &gz, &t), ok);
     QVERIFY2(near(gx, x) && near(gy, y) && near(gz, z),
-             (QByteArray::number(gx) + " " + QByteArray::number(gy) + " " + QByteArray::number(gz))
-                 .constData());
+             (QByteArray::number(gx) + " " + QByteArray::number(gy) + " " + QByteArray::number(gz)).constData());
     QVERIFY2(near(t, temperature), QByteArray::number(t).constData());
 }
 
@@ -375,19 +364,13 @@ void tst_TQGpsText::parsePositionLine_data()
     QTest::addColumn<double>("latitude");
     QTest::addColumn<double>("longitude");
     QTest::addColumn<double>("speed");
-    QTest::newRow("north east") << QByteArray("G 37.5665 N 126.9780 E 45km/h") << true << 37.5665
-                                << 126.978 << 45.0;
-    QTest::newRow("south west") << QByteArray("G 33.9 S 70.6 W 12.5km/h") << true << -33.9 << -70.6
-                                << 12.5;
+    QTest::newRow("north east") << QByteArray("G 37.5665 N 126.9780 E 45km/h") << true << 37.5665 << 126.978 << 45.0;
+    QTest::newRow("south west") << QByteArray("G 33.9 S 70.6 W 12.5km/h") << true << -33.9 << -70.6 << 12.5;
     QTest::newRow("no G") << QByteArray("37.5 N 126.9 E 45km/h") << false << 0.0 << 0.0 << 0.0;
-    QTest::newRow("no hemisphere") << QByteArray("G 37.5 126.9 E 45km/h") << false << 0.0 << 0.0
-                                   << 0.0;
-    QTest::newRow("no east or west") << QByteArray("G 37.5 N 126.9 45km/h") << false << 0.0 << 0.0
-                                     << 0.0;
-    QTest::newRow("latitude not a number") << QByteArray("G abc N 126.9 E 45km/h") << false << 0.0
-                                           << 0.0 << 0.0;
-    QTest::newRow("speed not a number") << QByteArray("G 37.5 N 126.9 E fastkm/h") << false << 0.0
-                                        << 0.0 << 0.0;
+    QTest::newRow("no hemisphere") << QByteArray("G 37.5 126.9 E 45km/h") << false << 0.0 << 0.0 << 0.0;
+    QTest::newRow("no east or west") << QByteArray("G 37.5 N 126.9 45km/h") << false << 0.0 << 0.0 << 0.0;
+    QTest::newRow("latitude not a number") << QByteArray("G abc N 126.9 E 45km/h") << false << 0.0 << 0.0 << 0.0;
+    QTest::newRow("speed not a number") << QByteArray("G 37.5 N 126.9 E fastkm/h") << false << 0.0 << 0.0 << 0.0;
 }
 
 void tst_TQGpsText::parsePositionLine()

@@ -22,11 +22,10 @@ bool near(double a, double b)
 
 QByteArray describe(const TQGpsFix &f)
 {
-    return QByteArray("fix ") + QByteArray::number(f.year) + "-" + QByteArray::number(f.month)
-        + "-" + QByteArray::number(f.day) + " " + QByteArray::number(f.hour) + ":"
-        + QByteArray::number(f.minute) + ":" + QByteArray::number(f.second) + " lat "
-        + QByteArray::number(f.latitude, 'g', 12) + " lon " + QByteArray::number(f.longitude, 'g', 12)
-        + " speed " + QByteArray::number(f.speedKmh, 'g', 12) + " valid "
+    return QByteArray("fix ") + QByteArray::number(f.year) + "-" + QByteArray::number(f.month) + "-"
+        + QByteArray::number(f.day) + " " + QByteArray::number(f.hour) + ":" + QByteArray::number(f.minute) + ":"
+        + QByteArray::number(f.second) + " lat " + QByteArray::number(f.latitude, 'g', 12) + " lon "
+        + QByteArray::number(f.longitude, 'g', 12) + " speed " + QByteArray::number(f.speedKmh, 'g', 12) + " valid "
         + QByteArray::number(f.valid) + " course " + QByteArray::number(f.course);
 }
 
@@ -65,11 +64,8 @@ std::vector<unsigned char *> sampleBuffers(const QList<QByteArray> &texts)
 // five fields padded to 50 characters, each followed by its comma.
 QByteArray longSentence()
 {
-    const QByteArray s = "$GPRMC" + QByteArray(44, 'x') + ","
-        + "123519" + QByteArray(44, '0') + ","
-        + "A" + QByteArray(49, 'x') + ","
-        + "4807.038" + QByteArray(42, '0') + ","
-        + "N" + QByteArray(49, 'x') + ","
+    const QByteArray s = "$GPRMC" + QByteArray(44, 'x') + "," + "123519" + QByteArray(44, '0') + "," + "A"
+        + QByteArray(49, 'x') + "," + "4807.038" + QByteArray(42, '0') + "," + "N" + QByteArray(49, 'x') + ","
         + "01131.000,E,022.4,084.4,230394,,*00";
     Q_ASSERT(s.indexOf("01131") == 255);
     return s;
@@ -157,22 +153,16 @@ void tst_TQGpsTrack::nextField_data()
 
     const QByteArray fifty(50, 'a');
     QTest::newRow("at the end") << QByteArray("") << 51 << QByteArray() << true << QByteArray();
-    QTest::newRow("empty field") << QByteArray(",V,") << 51 << QByteArray() << false
-                                 << QByteArray("V,");
-    QTest::newRow("plain field") << QByteArray("123519,A") << 51 << QByteArray("123519") << false
-                                 << QByteArray("A");
-    QTest::newRow("star ends a field") << QByteArray("W*6A") << 51 << QByteArray("W") << false
-                                       << QByteArray("6A");
-    QTest::newRow("last field") << QByteArray("6A") << 51 << QByteArray("6A") << false
-                                << QByteArray("");
+    QTest::newRow("empty field") << QByteArray(",V,") << 51 << QByteArray() << false << QByteArray("V,");
+    QTest::newRow("plain field") << QByteArray("123519,A") << 51 << QByteArray("123519") << false << QByteArray("A");
+    QTest::newRow("star ends a field") << QByteArray("W*6A") << 51 << QByteArray("W") << false << QByteArray("6A");
+    QTest::newRow("last field") << QByteArray("6A") << 51 << QByteArray("6A") << false << QByteArray("");
     QTest::newRow("60 characters") << fifty + "bcccccccc" + "d,next" << 51 << fifty << false
                                    << QByteArray("ccccccccd,next");
-    QTest::newRow("exactly 50, then comma") << fifty + ",next" << 51 << fifty << false
-                                            << QByteArray("next");
+    QTest::newRow("exactly 50, then comma") << fifty + ",next" << 51 << fifty << false << QByteArray("next");
     QTest::newRow("exactly 50 at the end") << fifty << 51 << fifty << false << QByteArray("");
     QTest::newRow("51 at the end") << fifty + "b" << 51 << fifty << false << QByteArray("");
-    QTest::newRow("small buffer") << QByteArray("abcdef,g") << 4 << QByteArray("abc") << false
-                                  << QByteArray("ef,g");
+    QTest::newRow("small buffer") << QByteArray("abcdef,g") << 4 << QByteArray("abc") << false << QByteArray("ef,g");
 }
 
 void tst_TQGpsTrack::nextField()
@@ -235,80 +225,81 @@ void tst_TQGpsTrack::parseRmc_data()
         return fixture::rmc(f);
     };
 
-    QTest::newRow("NMEA 0183 example") << QByteArray(Example) << 1994 << 3 << 23 << 12 << 35 << 19
-                                       << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("empty void sentence") << QByteArray("$GPRMC,,V,,,,,,,,,,N*53") << 0 << 0 << 0
-                                         << 0 << 0 << 0 << 0.0 << 0.0 << 0.0 << 0 << 0;
-    QTest::newRow("year 80 is 2080")
-        << rmc([](fixture::Rmc &f) { f.date = "010180"; }) << 2080 << 1 << 1 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("year 81 is 1981")
-        << rmc([](fixture::Rmc &f) { f.date = "010181"; }) << 1981 << 1 << 1 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("short date")
-        << rmc([](fixture::Rmc &f) { f.date = "01018"; }) << 0 << 0 << 0 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("NMEA 0183 example") << QByteArray(Example) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173
+                                       << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("empty void sentence") << QByteArray("$GPRMC,,V,,,,,,,,,,N*53") << 0 << 0 << 0 << 0 << 0 << 0 << 0.0
+                                         << 0.0 << 0.0 << 0 << 0;
+    QTest::newRow("year 80 is 2080") << rmc([](fixture::Rmc &f) { f.date = "010180"; }) << 2080 << 1 << 1 << 12 << 35
+                                     << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("year 81 is 1981") << rmc([](fixture::Rmc &f) { f.date = "010181"; }) << 1981 << 1 << 1 << 12 << 35
+                                     << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("short date") << rmc([](fixture::Rmc &f) { f.date = "01018"; }) << 0 << 0 << 0 << 12 << 35 << 19
+                                << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
     // 8-bit digit arithmetic: ('a' - '0') * 10 + ('b' - '0') = 540, low byte 28.
-    QTest::newRow("letters in the time wrap")
-        << rmc([](fixture::Rmc &f) { f.time = "ababab"; }) << 1994 << 3 << 23 << 28 << 28 << 28
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("letters in the time wrap") << rmc([](fixture::Rmc &f) { f.time = "ababab"; }) << 1994 << 3 << 23
+                                              << 28 << 28 << 28 << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
     // 16-bit year arithmetic: ('-' - '0') * 11 = -33 is 65503 unsigned, not <= 80.
-    QTest::newRow("dashes in the year wrap")
-        << rmc([](fixture::Rmc &f) { f.date = "0101--"; }) << 1867 << 1 << 1 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("short time")
-        << rmc([](fixture::Rmc &f) { f.time = "1235"; }) << 1994 << 3 << 23 << 0 << 0 << 0
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("time with fraction")
-        << rmc([](fixture::Rmc &f) { f.time = "235959.99"; }) << 1994 << 3 << 23 << 23 << 59 << 59
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("south")
-        << rmc([](fixture::Rmc &f) { f.latitude = "3745.000"; f.northSouth = "S"; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << -37.75 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("empty hemisphere stays north")
-        << rmc([](fixture::Rmc &f) { f.latitude = "3745.000"; f.northSouth = ""; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << 37.75 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("west")
-        << rmc([](fixture::Rmc &f) { f.longitude = "07400.600"; f.eastWest = "W"; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173 << -74.01 << 41.4848 << 1 << 84;
-    QTest::newRow("lower-case status is void")
-        << rmc([](fixture::Rmc &f) { f.status = "a"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 0 << 84;
+    QTest::newRow("dashes in the year wrap") << rmc([](fixture::Rmc &f) { f.date = "0101--"; }) << 1867 << 1 << 1 << 12
+                                             << 35 << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("short time") << rmc([](fixture::Rmc &f) { f.time = "1235"; }) << 1994 << 3 << 23 << 0 << 0 << 0
+                                << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("time with fraction") << rmc([](fixture::Rmc &f) { f.time = "235959.99"; }) << 1994 << 3 << 23 << 23
+                                        << 59 << 59 << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("south") << rmc([](fixture::Rmc &f) {
+        f.latitude = "3745.000";
+        f.northSouth = "S";
+    }) << 1994 << 3 << 23 << 12
+                           << 35 << 19 << -37.75 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("empty hemisphere stays north") << rmc([](fixture::Rmc &f) {
+        f.latitude = "3745.000";
+        f.northSouth = "";
+    }) << 1994 << 3 << 23 << 12 << 35 << 19 << 37.75
+                                                  << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("west") << rmc([](fixture::Rmc &f) {
+        f.longitude = "07400.600";
+        f.eastWest = "W";
+    }) << 1994 << 3 << 23 << 12
+                          << 35 << 19 << 48.1173 << -74.01 << 41.4848 << 1 << 84;
+    QTest::newRow("lower-case status is void") << rmc([](fixture::Rmc &f) { f.status = "a"; }) << 1994 << 3 << 23 << 12
+                                               << 35 << 19 << 48.1173 << 11.516666667 << 41.4848 << 0 << 84;
     QTest::newRow("status judged by its first character")
-        << rmc([](fixture::Rmc &f) { f.status = "AV"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 84;
-    QTest::newRow("blanks, sign and exponent")
-        << rmc([](fixture::Rmc &f) { f.latitude = "  +4.807038e3xyz"; f.knots = "1E1"; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173 << 11.516666667 << 18.52 << 1 << 84;
-    QTest::newRow("not a number reads as 0")
-        << rmc([](fixture::Rmc &f) { f.latitude = "nan"; f.longitude = "inf"; f.knots = "0x10"; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << 0.0 << 0.0 << 0.0 << 1 << 84;
-    QTest::newRow("overflowing latitude")
-        << rmc([](fixture::Rmc &f) { f.latitude = "1e999"; f.knots = "-1e999"; })
-        << 1994 << 3 << 23 << 12 << 35 << 19 << inf << 11.516666667 << -inf << 1 << 84;
+        << rmc([](fixture::Rmc &f) { f.status = "AV"; }) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173 << 11.516666667
+        << 41.4848 << 1 << 84;
+    QTest::newRow("blanks, sign and exponent") << rmc([](fixture::Rmc &f) {
+        f.latitude = "  +4.807038e3xyz";
+        f.knots = "1E1";
+    }) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173
+                                               << 11.516666667 << 18.52 << 1 << 84;
+    QTest::newRow("not a number reads as 0") << rmc([](fixture::Rmc &f) {
+        f.latitude = "nan";
+        f.longitude = "inf";
+        f.knots = "0x10";
+    }) << 1994 << 3 << 23 << 12 << 35 << 19 << 0.0
+                                             << 0.0 << 0.0 << 1 << 84;
+    QTest::newRow("overflowing latitude") << rmc([](fixture::Rmc &f) {
+        f.latitude = "1e999";
+        f.knots = "-1e999";
+    }) << 1994 << 3 << 23 << 12 << 35 << 19
+                                          << inf << 11.516666667 << -inf << 1 << 84;
     // Far beyond int range: the degrees are truncated without an int cast.
-    QTest::newRow("huge latitude")
-        << rmc([](fixture::Rmc &f) { f.latitude = "1e20"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 1e18 << 11.516666667 << 41.4848 << 1 << 84;
+    QTest::newRow("huge latitude") << rmc([](fixture::Rmc &f) { f.latitude = "1e20"; }) << 1994 << 3 << 23 << 12 << 35
+                                   << 19 << 1e18 << 11.516666667 << 41.4848 << 1 << 84;
     // Fields past 50 characters: the 51st is dropped and the rest becomes the
     // next field, so every later field moves one place on.
-    QTest::newRow("60-character time field")
-        << QByteArray("$GPRMC,123519" + QByteArray(44, '0') + "9A12345678,A,4807.038,N,"
-                      "01131.000,E,022.4,084.4,230394,003.1,W*6A")
-        << 0 << 0 << 0 << 12 << 35 << 19 << 0.0 << 0.0 << 0.0 << 1 << 22;
-    QTest::newRow("course -7 is 249")
-        << rmc([](fixture::Rmc &f) { f.course = "-7"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 249;
+    QTest::newRow("60-character time field") << QByteArray("$GPRMC,123519" + QByteArray(44, '0')
+                                                           + "9A12345678,A,4807.038,N,"
+                                                             "01131.000,E,022.4,084.4,230394,003.1,W*6A")
+                                             << 0 << 0 << 0 << 12 << 35 << 19 << 0.0 << 0.0 << 0.0 << 1 << 22;
+    QTest::newRow("course -7 is 249") << rmc([](fixture::Rmc &f) { f.course = "-7"; }) << 1994 << 3 << 23 << 12 << 35
+                                      << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 249;
     QTest::newRow("course -300.7 keeps low bits of -300")
-        << rmc([](fixture::Rmc &f) { f.course = "-300.7"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 212;
+        << rmc([](fixture::Rmc &f) { f.course = "-300.7"; }) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173
+        << 11.516666667 << 41.4848 << 1 << 212;
     // Beyond int range the low 8 bits of the whole number still count.
-    QTest::newRow("course 2^32 + 44")
-        << rmc([](fixture::Rmc &f) { f.course = "4294967340"; }) << 1994 << 3 << 23 << 12 << 35
-        << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 44;
-    QTest::newRow("infinite course")
-        << rmc([](fixture::Rmc &f) { f.course = "1e400"; }) << 1994 << 3 << 23 << 12 << 35 << 19
-        << 48.1173 << 11.516666667 << 41.4848 << 1 << 0;
+    QTest::newRow("course 2^32 + 44") << rmc([](fixture::Rmc &f) { f.course = "4294967340"; }) << 1994 << 3 << 23 << 12
+                                      << 35 << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 44;
+    QTest::newRow("infinite course") << rmc([](fixture::Rmc &f) { f.course = "1e400"; }) << 1994 << 3 << 23 << 12 << 35
+                                     << 19 << 48.1173 << 11.516666667 << 41.4848 << 1 << 0;
 }
 
 void tst_TQGpsTrack::parseRmc()
@@ -348,8 +339,7 @@ void tst_TQGpsTrack::parseRmcIgnoresBadIndex()
     allocate(&track, 2);
     QVERIFY(track.parseRmc(Example, 2, 51));
     QVERIFY(track.parseRmc(Example, -1, 51));
-    QVERIFY2(track.fixes[0].year == 0 && track.fixes[1].year == 0,
-             "an index outside the array must not be written");
+    QVERIFY2(track.fixes[0].year == 0 && track.fixes[1].year == 0, "an index outside the array must not be written");
     // A larger field limit than the decoder's buffers is held to 50 characters.
     QVERIFY(track.parseRmc(Example, 0, 100000));
     QCOMPARE(int(track.fixes[0].year), 1994);
@@ -362,18 +352,28 @@ void tst_TQGpsTrack::courseFilter_data()
     QTest::addColumn<int>("lastCourse");
     QTest::addColumn<int>("previousCourse");
 
-    QTest::newRow("settles after two repeats") << "100,102,102,102" << "100,100,100,102" << 102 << 102;
-    QTest::newRow("300 after 44 is still 44") << "44,300" << "44,44" << 0 << 0;
-    QTest::newRow("fractions never settle") << "100,102.5,102.5,102.5" << "100,100,100,100" << 102
-                                             << 102;
-    QTest::newRow("small first course is held") << "3,3,3" << "0,0,3" << 3 << 3;
-    QTest::newRow("first course 0") << "0" << "0" << 0 << 0;
-    QTest::newRow("wobbling is held") << "100,102,101,102" << "100,100,100,100" << 102 << 101;
-    QTest::newRow("exactly 5 degrees is held") << "100,105" << "100,100" << 105 << 0;
-    QTest::newRow("just over 5 degrees is taken") << "100,105.01" << "100,105" << 0 << 0;
-    QTest::newRow("big turn after a hold") << "100,102,150" << "100,100,150" << 102 << 0;
-    QTest::newRow("small negative first course") << "-1" << "0" << -1 << 0;
-    QTest::newRow("negative first course") << "-10" << "246" << 0 << 0;
+    QTest::newRow("settles after two repeats") << "100,102,102,102"
+                                               << "100,100,100,102" << 102 << 102;
+    QTest::newRow("300 after 44 is still 44") << "44,300"
+                                              << "44,44" << 0 << 0;
+    QTest::newRow("fractions never settle") << "100,102.5,102.5,102.5"
+                                            << "100,100,100,100" << 102 << 102;
+    QTest::newRow("small first course is held") << "3,3,3"
+                                                << "0,0,3" << 3 << 3;
+    QTest::newRow("first course 0") << "0"
+                                    << "0" << 0 << 0;
+    QTest::newRow("wobbling is held") << "100,102,101,102"
+                                      << "100,100,100,100" << 102 << 101;
+    QTest::newRow("exactly 5 degrees is held") << "100,105"
+                                               << "100,100" << 105 << 0;
+    QTest::newRow("just over 5 degrees is taken") << "100,105.01"
+                                                  << "100,105" << 0 << 0;
+    QTest::newRow("big turn after a hold") << "100,102,150"
+                                           << "100,100,150" << 102 << 0;
+    QTest::newRow("small negative first course") << "-1"
+                                                 << "0" << -1 << 0;
+    QTest::newRow("negative first course") << "-10"
+                                           << "246" << 0 << 0;
 }
 
 void tst_TQGpsTrack::courseFilter()
@@ -442,14 +442,12 @@ void tst_TQGpsTrack::strd_data()
     gn.replace(0, 6, "$GNRMC");
     const QByteArray voidAt35 = fixture::rmcAt(35, 127, 30, 0, 0, false);
 
-    QTest::newRow("model, RMC, GGA, RMC") << model + "\r\n" + a + "\r\n" + fixture::gga() + "\r\n" + b
-                                          << true << 2 << true;
-    QTest::newRow("lower-case prefix not counted") << model + "\r\n" + a.toLower() << false << 0
-                                                   << false;
+    QTest::newRow("model, RMC, GGA, RMC")
+        << model + "\r\n" + a + "\r\n" + fixture::gga() + "\r\n" + b << true << 2 << true;
+    QTest::newRow("lower-case prefix not counted") << model + "\r\n" + a.toLower() << false << 0 << false;
     QTest::newRow("no RMC line") << model + "\r\n" + fixture::gga() << false << 0 << false;
     QTest::newRow("only a model line") << model << false << 0 << false;
-    QTest::newRow("CR, LF, blank lines, GN") << "\r\r\n" + a + "\n\n\r" + gn + "\r" << true << 2
-                                             << true;
+    QTest::newRow("CR, LF, blank lines, GN") << "\r\r\n" + a + "\n\n\r" + gn + "\r" << true << 2 << true;
     QTest::newRow("sentence without leading $ not counted") << a.mid(1) << false << 0 << false;
     QTest::newRow("text ends at NUL") << a + "\r\n" + QByteArray(1, '\0') + b << true << 1 << true;
     // This source does not look at the status flag.
@@ -550,8 +548,7 @@ void tst_TQGpsTrack::samples_data()
     // Samples are not chosen by their prefix: a GGA still takes a place.
     QTest::newRow("GGA sample counts") << QByteArrayList({fixture::gga(), good}) << 2 << true << 1;
     QTest::newRow("plain text") << QByteArrayList({"hello", good, "world"}) << 3 << true << 1;
-    QTest::newRow("valid but southern")
-        << QByteArrayList({fixture::rmcAt(-33.9, 151.2, 0, 0)}) << 1 << false << 1;
+    QTest::newRow("valid but southern") << QByteArrayList({fixture::rmcAt(-33.9, 151.2, 0, 0)}) << 1 << false << 1;
 }
 
 void tst_TQGpsTrack::samples()
@@ -611,23 +608,19 @@ void tst_TQGpsTrack::dat_data()
 
     const QByteArray a = fixture::rmcAt(48.5, 11.5, 50, 90, 10);
     const QByteArray b = fixture::rmcAt(48.6, 11.6, 60, 95, 11);
-    QTest::newRow("RMC, GGA, RMC") << fixture::datFile(a + "\r\n" + fixture::gga() + "\r\n" + b + "\r\n")
-                                   << 2 << true;
+    QTest::newRow("RMC, GGA, RMC") << fixture::datFile(a + "\r\n" + fixture::gga() + "\r\n" + b + "\r\n") << 2 << true;
     QTest::newRow("no line breaks") << fixture::datFile(a + b) << 2 << true;
-    QTest::newRow("leading piece without $ kept")
-        << fixture::datFile(a.mid(1) + "\r\n" + b) << 2 << true;
+    QTest::newRow("leading piece without $ kept") << fixture::datFile(a.mid(1) + "\r\n" + b) << 2 << true;
     QTest::newRow("leading piece of other text skipped")
         << fixture::datFile("garbage " + a.mid(1) + "\r\n" + b) << 1 << true;
     QTest::newRow("lower-case prefix skipped") << fixture::datFile(a.toLower() + b) << 1 << true;
     QTest::newRow("text ends at NUL") << fixture::datFile(a + QByteArray(1, '\0') + b) << 1 << true;
-    QTest::newRow("void fix at 35N 127E")
-        << fixture::datFile(fixture::rmcAt(35, 127, 30, 0, 0, false)) << 1 << false;
+    QTest::newRow("void fix at 35N 127E") << fixture::datFile(fixture::rmcAt(35, 127, 30, 0, 0, false)) << 1 << false;
     QTest::newRow("header only") << fixture::datFile("") << 0 << false;
     QTest::newRow("short file") << QByteArray("TARN") << 0 << false;
     QTest::newRow("empty file") << QByteArray() << 0 << false;
     QTest::newRow("27 bytes") << fixture::datFile("$") << 0 << false;
-    QTest::newRow("GN and GP") << fixture::datFile("$GNRMC,,A,4807.038,N,01131.000,E$GPRMC,,V")
-                               << 2 << true;
+    QTest::newRow("GN and GP") << fixture::datFile("$GNRMC,,A,4807.038,N,01131.000,E$GPRMC,,V") << 2 << true;
 }
 
 void tst_TQGpsTrack::dat()
@@ -655,10 +648,9 @@ void tst_TQGpsTrack::datDecodesPieces()
     QCOMPARE(track.count, 2);
     const TQGpsFix &a = track.fixes[0];
     const TQGpsFix &b = track.fixes[1];
-    QVERIFY2(a.year == 1994 && a.day == 23 && a.second == 19 && near(a.latitude, 48.1173),
-             describe(a).constData());
-    QVERIFY2(b.day == 24 && b.second == 20 && near(b.latitude, -48.1173)
-                 && near(b.longitude, -11.516666667) && b.course == 84,
+    QVERIFY2(a.year == 1994 && a.day == 23 && a.second == 19 && near(a.latitude, 48.1173), describe(a).constData());
+    QVERIFY2(b.day == 24 && b.second == 20 && near(b.latitude, -48.1173) && near(b.longitude, -11.516666667)
+                 && b.course == 84,
              describe(b).constData());
 }
 
@@ -679,8 +671,8 @@ void tst_TQGpsTrack::aviEndToEnd_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("hasFix");
 
-    const QByteArray lines = "DORNAVELT 2CH\r\n" + fixture::rmcAt(48.5, 11.5, 50, 90, 10) + "\r\n"
-        + fixture::gga() + "\r\n" + fixture::rmcAt(48.6, 11.6, 60, 95, 11) + "\r\n";
+    const QByteArray lines = "DORNAVELT 2CH\r\n" + fixture::rmcAt(48.5, 11.5, 50, 90, 10) + "\r\n" + fixture::gga()
+        + "\r\n" + fixture::rmcAt(48.6, 11.6, 60, 95, 11) + "\r\n";
     QTest::newRow("strd with two RMC lines") << lines << false << 2 << true;
     QTest::newRow("strd with a void fix")
         << "QUESSEL\r\n" + fixture::rmcAt(35, 127, 30, 0, 0, false) << false << 1 << true;
@@ -703,9 +695,9 @@ void tst_TQGpsTrack::aviEndToEnd()
     if (!strdText.isEmpty())
         video.strd = fixture::strd(strdText);
     avi.streams << video;
-    avi.chunks << fixture::AviChunk{"00dc", QByteArray(100, 'v'), 0x10};
+    avi.chunks << fixture::AviChunk {"00dc", QByteArray(100, 'v'), 0x10};
     if (movieText)
-        avi.chunks << fixture::AviChunk{"02tx", fixture::rmcAt(48.5, 11.5, 50, 90, 10), 0};
+        avi.chunks << fixture::AviChunk {"02tx", fixture::rmcAt(48.5, 11.5, 50, 90, 10), 0};
 
     fixture::Stream stream(avi.build());
     TQGpsTrack track(stream.get(), TQGpsTrack::SourceAviStrd);
@@ -720,10 +712,10 @@ void tst_TQGpsTrack::mp4EndToEnd_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("hasFix");
 
-    QTest::newRow("three sentences")
-        << QByteArrayList({fixture::rmcAt(48.5, 11.5, 50, 90, 10), fixture::rmcAt(48.6, 11.6, 50, 90, 11),
-                           fixture::rmcAt(48.7, 11.7, 50, 90, 12)})
-        << true << 3 << true;
+    QTest::newRow("three sentences") << QByteArrayList({fixture::rmcAt(48.5, 11.5, 50, 90, 10),
+                                                        fixture::rmcAt(48.6, 11.6, 50, 90, 11),
+                                                        fixture::rmcAt(48.7, 11.7, 50, 90, 12)})
+                                     << true << 3 << true;
     QTest::newRow("empty samples") << QByteArrayList({"", ""}) << true << 2 << false;
     QTest::newRow("void fix at 35N 127E")
         << QByteArrayList({fixture::rmcAt(35, 127, 30, 0, 0, false)}) << true << 1 << false;

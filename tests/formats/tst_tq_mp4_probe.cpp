@@ -145,8 +145,8 @@ void tst_TQMp4Probe::boxLayout_data()
     QTest::newRow("EMTO inside mdat is payload") << box("mdat", model) + box("moov", mvhd) << 0;
     QTest::newRow("EMTO inside an unknown box") << box("moov", mvhd + box("abcd", model)) << 0;
     QTest::newRow("mvhd outside moov") << mvhd + model << 60000;
-    QTest::newRow("last mvhd wins")
-        << box("moov", fixture::mvhd(1000, 1000) + fixture::mvhd(1000, 2000)) + model << 2000;
+    QTest::newRow("last mvhd wins") << box("moov", fixture::mvhd(1000, 1000) + fixture::mvhd(1000, 2000)) + model
+                                    << 2000;
     // After an mvhd the first EMTO ends its level, matched or not.
     QTest::newRow("first EMTO after mvhd ends its level")
         << box("moov", mvhd + box("udta", fixture::emto("none") + model)) << 0;
@@ -274,10 +274,8 @@ void tst_TQMp4Probe::userDataMode_data()
     QTest::newRow("empty udat") << box("udat", QByteArray()) << QByteArray() << 0;
     // The stored size claims more than the file holds: only what exists.
     QTest::newRow("udat past the end of the file")
-        << moov + withSize(box("udat", "hello"), 0x7FFFFFF0)
-        << QByteArray("hello") + fixture::emto("velkor") << 60000;
-    QTest::newRow("udat smaller than its header")
-        << moov + withSize(box("udat", "hello"), 4) << QByteArray() << 60000;
+        << moov + withSize(box("udat", "hello"), 0x7FFFFFF0) << QByteArray("hello") + fixture::emto("velkor") << 60000;
+    QTest::newRow("udat smaller than its header") << moov + withSize(box("udat", "hello"), 4) << QByteArray() << 60000;
     QTest::newRow("no udat") << moov << QByteArray() << 60000;
 }
 
@@ -306,10 +304,11 @@ void tst_TQMp4Probe::ffmpegRecording()
 
     const QString out = dir.filePath(QStringLiteral("rec.mp4"));
     QProcess process;
-    process.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=size=64x48:rate=10:duration=3"),
-                           QStringLiteral("-c:v"), QStringLiteral("mpeg4"), out});
+    process.start(ffmpeg,
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-f"),
+                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc=size=64x48:rate=10:duration=3"), QStringLiteral("-c:v"),
+                   QStringLiteral("mpeg4"), out});
     QVERIFY2(process.waitForFinished(60000), "ffmpeg finished");
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
 

@@ -22,15 +22,32 @@ void tst_TQFindOnDisk::find_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("foundFromUpper"); // the query all in upper case
-    QTest::newRow("as written") << "card/dcim/a.avi" << "card/dcim/a.avi" << "card/dcim/a.avi";
-    QTest::newRow("all upper case") << "CARD/DCIM/A.AVI" << "card/dcim/a.avi" << "card/dcim/a.avi";
-    QTest::newRow("folder only") << "Card/DCIM" << "card/dcim" << "card/dcim";
-    QTest::newRow("unclean") << "CARD/./DCIM/../DCIM//A.avi" << "card/dcim/a.avi" << "card/dcim/a.avi";
-    QTest::newRow("missing name") << "CARD/DCIM/B.AVI" << "" << "";
-    QTest::newRow("missing folder") << "CARD/EVENT/A.AVI" << "" << "";
-    QTest::newRow("below a file") << "CARD/DCIM/A.AVI/X" << "" << "";
-    QTest::newRow("exact name wins") << "card/Event/clip.avi" << "card/Event/clip.avi" << "card/Event/Clip.avi";
-    QTest::newRow("else the first by name") << "CARD/EVENT/CLIP.AVI" << "card/Event/Clip.avi"
+    QTest::newRow("as written") << "card/dcim/a.avi"
+                                << "card/dcim/a.avi"
+                                << "card/dcim/a.avi";
+    QTest::newRow("all upper case") << "CARD/DCIM/A.AVI"
+                                    << "card/dcim/a.avi"
+                                    << "card/dcim/a.avi";
+    QTest::newRow("folder only") << "Card/DCIM"
+                                 << "card/dcim"
+                                 << "card/dcim";
+    QTest::newRow("unclean") << "CARD/./DCIM/../DCIM//A.avi"
+                             << "card/dcim/a.avi"
+                             << "card/dcim/a.avi";
+    QTest::newRow("missing name") << "CARD/DCIM/B.AVI"
+                                  << ""
+                                  << "";
+    QTest::newRow("missing folder") << "CARD/EVENT/A.AVI"
+                                    << ""
+                                    << "";
+    QTest::newRow("below a file") << "CARD/DCIM/A.AVI/X"
+                                  << ""
+                                  << "";
+    QTest::newRow("exact name wins") << "card/Event/clip.avi"
+                                     << "card/Event/clip.avi"
+                                     << "card/Event/Clip.avi";
+    QTest::newRow("else the first by name") << "CARD/EVENT/CLIP.AVI"
+                                            << "card/Event/Clip.avi"
                                             << "card/Event/Clip.avi";
     const QString strasse = QString::fromUtf8("card/straße.avi");
     QTest::newRow("upper case longer than the name") << "CARD/STRASSE.AVI" << strasse << strasse;

@@ -26,7 +26,9 @@ class TQToolButton : public QObject
     Q_OBJECT
 
 public:
-    explicit TQToolButton(QObject *parent = nullptr) : QObject(parent) {}
+    explicit TQToolButton(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
 signals:
     void clicked();
@@ -211,8 +213,8 @@ void tst_TQVideoFileList::progress_data()
 
     QTest::newRow("no urls, play") << 0 << true << QStringList();
     QTest::newRow("no urls, quiet") << 0 << false << QStringList();
-    QTest::newRow("3 urls") << 3 << true << QStringList{"33", "66", "100"};
-    QTest::newRow("7 urls") << 7 << false << QStringList{"14", "28", "42", "57", "71", "85", "100"};
+    QTest::newRow("3 urls") << 3 << true << QStringList {"33", "66", "100"};
+    QTest::newRow("7 urls") << 7 << false << QStringList {"14", "28", "42", "57", "71", "85", "100"};
     // 29 / 100 * 100 is 28.999... in double precision, and 58 likewise.
     QTest::newRow("100 urls") << 100 << true << range(1, 100, {29, 58});
     QTest::newRow("200 urls") << 200 << true << range(0, 100, {});
@@ -235,8 +237,7 @@ void tst_TQVideoFileList::progress()
 
     list->addFiles(urlsOf(paths), playFirst);
 
-    const QStringList want = QStringList{"started"} + expected
-        + QStringList{playFirst ? "end play" : "end quiet"};
+    const QStringList want = QStringList {"started"} + expected + QStringList {playFirst ? "end play" : "end quiet"};
     QCOMPARE(log, want);
     QVERIFY2(itemPaths(list->groups.at(0)).isEmpty(), "names without a time add nothing");
 }
@@ -246,13 +247,13 @@ void tst_TQVideoFileList::missingFileEndsRun()
     const QString folder = dir.filePath(QStringLiteral("missing/dcim/"));
     const QStringList present = {folder + "09091830.avi", folder + "09091831.avi"};
     const QString after = folder + "09091833.avi";
-    for (const QString &p : present + QStringList{after})
+    for (const QString &p : present + QStringList {after})
         QVERIFY2(put(p, recording()), qPrintable(p));
 
-    list->addFiles(urlsOf(present + QStringList{folder + "09091832.avi", after}), true);
+    list->addFiles(urlsOf(present + QStringList {folder + "09091832.avi", after}), true);
 
-    QCOMPARE(log, (QStringList{"started", "25", "50", "75", "end play"}));
-    QCOMPARE(itemPaths(list->groups.at(0)), (QStringList{upperClean(present.at(0)), upperClean(present.at(1))}));
+    QCOMPARE(log, (QStringList {"started", "25", "50", "75", "end play"}));
+    QCOMPARE(itemPaths(list->groups.at(0)), (QStringList {upperClean(present.at(0)), upperClean(present.at(1))}));
     QCOMPARE(list->lastError, int(TQ_FILE_ERROR_NONE));
 }
 
@@ -266,8 +267,8 @@ void tst_TQVideoFileList::folderWhereAFileWasExpected()
 
     list->addFiles(urlsOf({folder + "09091830.avi", folder + "09091831.avi"}), true);
 
-    QCOMPARE(log, (QStringList{"started", "50", "100", "end play"}));
-    QCOMPARE(itemPaths(list->groups.at(0)), QStringList{upperClean(folder + "09091831.avi")});
+    QCOMPARE(log, (QStringList {"started", "50", "100", "end play"}));
+    QCOMPARE(itemPaths(list->groups.at(0)), QStringList {upperClean(folder + "09091831.avi")});
     QCOMPARE(list->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
     QCOMPARE(list->lastErrorPath, upperClean(folder + "09091830.avi"));
 }
@@ -282,7 +283,7 @@ void tst_TQVideoFileList::exitFallsBackToRecovered()
     list->addFiles(urlsOf({dir.filePath(QStringLiteral("rcvr/dcim/09091830_exit.avi"))}), false);
 
     const TQVideoGroup *normal = list->findGroup(TQ_TYPE_NORMAL);
-    QCOMPARE(itemPaths(normal), QStringList{upperClean(onDisk)});
+    QCOMPARE(itemPaths(normal), QStringList {upperClean(onDisk)});
     QCOMPARE(normal->items.at(0)->diskPath, onDisk);
     QVERIFY2(normal->items.at(0)->duration > 0, "the recovered file is probed");
 }
@@ -298,8 +299,8 @@ void tst_TQVideoFileList::upperCasePathsFindLowerCaseFiles()
 
     list->addFiles(urlsOf({upperClean(normal), upperClean(event)}), true);
 
-    QCOMPARE(itemPaths(list->findGroup(TQ_TYPE_NORMAL)), QStringList{upperClean(normal)});
-    QCOMPARE(itemPaths(list->findGroup(TQ_TYPE_EVENT)), QStringList{upperClean(event)});
+    QCOMPARE(itemPaths(list->findGroup(TQ_TYPE_NORMAL)), QStringList {upperClean(normal)});
+    QCOMPARE(itemPaths(list->findGroup(TQ_TYPE_EVENT)), QStringList {upperClean(event)});
     QCOMPARE(list->findGroup(TQ_TYPE_NORMAL)->items.at(0)->diskPath, normal);
     QCOMPARE(list->findGroup(TQ_TYPE_EVENT)->items.at(0)->diskPath, event);
 }
@@ -308,16 +309,15 @@ void tst_TQVideoFileList::shownGroup_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("readOnly");
-    QTest::addColumn<int>("shownType");   // -1: nothing shown, as before the run
+    QTest::addColumn<int>("shownType"); // -1: nothing shown, as before the run
 
-    QTest::newRow("events only") << QStringList{"event/09091830.avi", "event/09091831.avi"}
-                                 << QStringList() << int(TQ_TYPE_EVENT);
-    QTest::newRow("normal only") << QStringList{"dcim/09091830.avi"} << QStringList() << int(TQ_TYPE_NORMAL);
+    QTest::newRow("events only") << QStringList {"event/09091830.avi", "event/09091831.avi"} << QStringList()
+                                 << int(TQ_TYPE_EVENT);
+    QTest::newRow("normal only") << QStringList {"dcim/09091830.avi"} << QStringList() << int(TQ_TYPE_NORMAL);
     QTest::newRow("read-only in dcim is an event")
-        << QStringList{"dcim/09091830.avi"} << QStringList{"dcim/09091830.avi"} << int(TQ_TYPE_EVENT);
-    QTest::newRow("both types") << QStringList{"dcim/09091830.avi", "event/09091831.avi"}
-                                << QStringList() << -1;
-    QTest::newRow("nothing accepted") << QStringList{"dcim/nodate.avi"} << QStringList() << -1;
+        << QStringList {"dcim/09091830.avi"} << QStringList {"dcim/09091830.avi"} << int(TQ_TYPE_EVENT);
+    QTest::newRow("both types") << QStringList {"dcim/09091830.avi", "event/09091831.avi"} << QStringList() << -1;
+    QTest::newRow("nothing accepted") << QStringList {"dcim/nodate.avi"} << QStringList() << -1;
 }
 
 void tst_TQVideoFileList::shownGroup()
@@ -357,8 +357,8 @@ void tst_TQVideoFileList::cancelTakesEffectAfterTypedFile()
 
     list->addFiles(urlsOf(paths), true);
 
-    QCOMPARE(log, (QStringList{"started", "25", "50", "end play"}));
-    QCOMPARE(itemPaths(list->groups.at(0)), QStringList{upperClean(paths.at(1))});
+    QCOMPARE(log, (QStringList {"started", "25", "50", "end play"}));
+    QCOMPARE(itemPaths(list->groups.at(0)), QStringList {upperClean(paths.at(1))});
 }
 
 void tst_TQVideoFileList::cancelBeforeRunIsForgotten()
@@ -384,13 +384,13 @@ void tst_TQVideoFileList::latestRunIsNewAndSorted()
     list->addFiles(urlsOf({folder + "09091831.avi", folder + "09091830.avi"}), true);
 
     const TQVideoGroup *normal = list->findGroup(TQ_TYPE_NORMAL);
-    QCOMPARE(itemPaths(normal), (QStringList{upperClean(folder + "09091830.avi"),
-                                             upperClean(folder + "09091831.avi"),
-                                             upperClean(folder + "09091832.avi")}));
+    QCOMPARE(itemPaths(normal),
+             (QStringList {upperClean(folder + "09091830.avi"), upperClean(folder + "09091831.avi"),
+                           upperClean(folder + "09091832.avi")}));
     QList<bool> isNew;
     for (const TQVideoItem *item : normal->items)
         isNew << item->isNew;
-    QCOMPARE(isNew, (QList<bool>{true, true, false}));
+    QCOMPARE(isNew, (QList<bool> {true, true, false}));
 
     // The run showed the normal group, so its first new recording plays.
     QCOMPARE(list->currentGroup, normal);
@@ -403,10 +403,10 @@ void tst_TQVideoFileList::latestRunIsNewAndSorted()
 
 void tst_TQVideoFileList::stepping_data()
 {
-    QTest::addColumn<int>("playing");     // index in the group; -1 left the group; -2 none
+    QTest::addColumn<int>("playing"); // index in the group; -1 left the group; -2 none
     QTest::addColumn<bool>("forward");
     QTest::addColumn<bool>("fromButton");
-    QTest::addColumn<int>("expected");    // index of the found item, -1 none
+    QTest::addColumn<int>("expected"); // index of the found item, -1 none
     QTest::addColumn<bool>("noMore");
 
     QTest::newRow("next in the middle") << 1 << true << false << 2 << false;
@@ -464,21 +464,24 @@ void tst_TQVideoFileList::stepping()
         // The index is that of the recording still marked as playing.
         QCOMPARE(found.at(0).at(2).toInt(), playing >= 0 ? playing : -1);
     }
-    QVERIFY2(list->playingItem == (playing >= 0 ? group->items.at(playing) : playing == -1 ? gone : nullptr),
+    QVERIFY2(list->playingItem
+                 == (playing >= 0        ? group->items.at(playing)
+                         : playing == -1 ? gone
+                                         : nullptr),
              "stepping never moves the playing mark itself");
 }
 
 void tst_TQVideoFileList::playFirstAdded_data()
 {
-    QTest::addColumn<int>("shownType");      // -1: no shown group
+    QTest::addColumn<int>("shownType"); // -1: no shown group
     QTest::addColumn<QList<bool>>("newFlags");
-    QTest::addColumn<int>("playing");        // index in the normal group, -1 none
-    QTest::addColumn<int>("expected");       // -1: nothing emitted
+    QTest::addColumn<int>("playing"); // index in the normal group, -1 none
+    QTest::addColumn<int>("expected"); // -1: nothing emitted
 
-    QTest::newRow("no shown group") << -1 << QList<bool>{true} << -1 << -1;
-    QTest::newRow("nothing new in the shown group") << int(TQ_TYPE_NORMAL) << QList<bool>{false, false} << 0 << -1;
-    QTest::newRow("first new one") << int(TQ_TYPE_NORMAL) << QList<bool>{false, true, true} << 0 << 1;
-    QTest::newRow("new items in the other group only") << int(TQ_TYPE_EVENT) << QList<bool>{true} << -1 << -1;
+    QTest::newRow("no shown group") << -1 << QList<bool> {true} << -1 << -1;
+    QTest::newRow("nothing new in the shown group") << int(TQ_TYPE_NORMAL) << QList<bool> {false, false} << 0 << -1;
+    QTest::newRow("first new one") << int(TQ_TYPE_NORMAL) << QList<bool> {false, true, true} << 0 << 1;
+    QTest::newRow("new items in the other group only") << int(TQ_TYPE_EVENT) << QList<bool> {true} << -1 << -1;
 }
 
 void tst_TQVideoFileList::playFirstAdded()
@@ -515,9 +518,9 @@ void tst_TQVideoFileList::playFirstAdded()
 
 void tst_TQVideoFileList::adjacentGroup_data()
 {
-    QTest::addColumn<int>("playingType");   // -1: no playing group
+    QTest::addColumn<int>("playingType"); // -1: no playing group
     QTest::addColumn<bool>("forward");
-    QTest::addColumn<int>("expectedType");  // -1: false
+    QTest::addColumn<int>("expectedType"); // -1: false
 
     // Groups in list order: normal (1 item), event (empty), parking (1 item).
     QTest::newRow("forward skips an empty group") << int(TQ_TYPE_NORMAL) << true << int(TQ_TYPE_PARKING);
@@ -569,7 +572,7 @@ void tst_TQVideoFileList::clearForgetsGroupsAndPlaying()
     QVERIFY(found.isValid());
     list->playNextVideo();
     QCOMPARE(noMore.count() + found.count(), 0);
-    QCOMPARE(item->path, QStringLiteral("/nonexistent-card/DCIM/A.AVI"));   // items stay alive
+    QCOMPARE(item->path, QStringLiteral("/nonexistent-card/DCIM/A.AVI")); // items stay alive
     qDeleteAll(items);
 }
 
@@ -629,17 +632,17 @@ void tst_TQVideoFileList::loadListFile_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one path") << QByteArray("/CARD/DCIM/A.AVI") << QStringList{"/CARD/DCIM/A.AVI"};
-    QTest::newRow("blank lines skipped")
-        << QByteArray("\n/CARD/DCIM/A.AVI\n\n\n/CARD/EVENT/B.AVI\n\n")
-        << QStringList{"/CARD/DCIM/A.AVI", "/CARD/EVENT/B.AVI"};
+    QTest::newRow("one path") << QByteArray("/CARD/DCIM/A.AVI") << QStringList {"/CARD/DCIM/A.AVI"};
+    QTest::newRow("blank lines skipped") << QByteArray("\n/CARD/DCIM/A.AVI\n\n\n/CARD/EVENT/B.AVI\n\n")
+                                         << QStringList {"/CARD/DCIM/A.AVI", "/CARD/EVENT/B.AVI"};
     QTest::newRow("written on Windows") << QByteArray("/CARD/DCIM/A.AVI\r\n/CARD/DCIM/B.AVI")
-                                        << QStringList{"/CARD/DCIM/A.AVI", "/CARD/DCIM/B.AVI"};
-    QTest::newRow("spaces kept") << QByteArray(" /CARD/DCIM/A B.AVI \n")
-                                 << QStringList{" /CARD/DCIM/A B.AVI "};
+                                        << QStringList {"/CARD/DCIM/A.AVI", "/CARD/DCIM/B.AVI"};
+    QTest::newRow("spaces kept") << QByteArray(" /CARD/DCIM/A B.AVI \n") << QStringList {" /CARD/DCIM/A B.AVI "};
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    const QByteArray local = QString::fromUtf8("/KARTE/\xC3\x9C""BER.AVI").toLocal8Bit();
-    QTest::newRow("local 8-bit") << local << QStringList{QString::fromLocal8Bit(local)};
+    const QByteArray local = QString::fromUtf8("/KARTE/\xC3\x9C"
+                                               "BER.AVI")
+                                 .toLocal8Bit();
+    QTest::newRow("local 8-bit") << local << QStringList {QString::fromLocal8Bit(local)};
 }
 
 void tst_TQVideoFileList::loadListFile()
@@ -661,13 +664,13 @@ void tst_TQVideoFileList::loadListFileMissing()
 {
     QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/kept.avi"))};
     QVERIFY(!TQVideoFileList::loadListFile(dir.filePath(QStringLiteral("absent.txt")), &urls));
-    QCOMPARE(pathsOf(urls), QStringList{"/kept.avi"});
+    QCOMPARE(pathsOf(urls), QStringList {"/kept.avi"});
 
     // A folder where the list file was expected is refused the same way.
     const QString folder = dir.filePath(QStringLiteral("a-folder.txt"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(!TQVideoFileList::loadListFile(folder, &urls));
-    QCOMPARE(pathsOf(urls), QStringList{"/kept.avi"});
+    QCOMPARE(pathsOf(urls), QStringList {"/kept.avi"});
     QVERIFY2(QFileInfo(folder).isDir(), "a refused list file is not deleted");
 
     // A file far larger than any list is not read into memory whole.
@@ -675,7 +678,7 @@ void tst_TQVideoFileList::loadListFileMissing()
     if (!fixture::makeSparse(huge, qint64(1) << 32))
         QSKIP("the file system cannot hold a sparse 4 GiB file");
     QVERIFY2(!TQVideoFileList::loadListFile(huge, &urls), "a 4 GiB list file is refused");
-    QCOMPARE(pathsOf(urls), QStringList{"/kept.avi"});
+    QCOMPARE(pathsOf(urls), QStringList {"/kept.avi"});
     QVERIFY2(QFile::exists(huge), "a refused list file is not deleted");
     QFile::remove(huge);
 }
@@ -685,8 +688,7 @@ void tst_TQVideoFileList::restartRoundTrip()
     // The card was copied to a disk that tells case apart; the list file
     // holds the items' upper-case paths and still loads every recording.
     const QString root = dir.filePath(QStringLiteral("restart/"));
-    const QStringList files = {root + "dcim/09091830.avi", root + "dcim/09091831.avi",
-                               root + "event/09091900.avi"};
+    const QStringList files = {root + "dcim/09091830.avi", root + "dcim/09091831.avi", root + "event/09091900.avi"};
     for (const QString &f : files)
         QVERIFY(put(f, recording()));
     list->addFiles(urlsOf(files), true);
@@ -715,8 +717,8 @@ void tst_TQVideoFileList::restartRoundTrip()
 void tst_TQVideoFileList::scanFolders()
 {
     const QString root = dir.filePath(QStringLiteral("scan"));
-    const QStringList files = {"event/09091900.avi", "Dcim/09091831.avi", "Dcim/09091830.AVI",
-                               "misc/09091800.avi", ".dcim/09091700.avi", "Dcim/notes.txt"};
+    const QStringList files = {"event/09091900.avi", "Dcim/09091831.avi",  "Dcim/09091830.AVI",
+                               "misc/09091800.avi",  ".dcim/09091700.avi", "Dcim/notes.txt"};
     for (const QString &f : files)
         QVERIFY(put(root + "/" + f, QByteArray()));
 
@@ -725,8 +727,9 @@ void tst_TQVideoFileList::scanFolders()
 
     // Appended: the normal folder before the event folder, each in name
     // order; hidden and other folders are left out.
-    QCOMPARE(pathsOf(urls), (QStringList{"/earlier.avi", root + "/Dcim/09091830.AVI",
-                                         root + "/Dcim/09091831.avi", root + "/event/09091900.avi"}));
+    QCOMPARE(pathsOf(urls),
+             (QStringList {"/earlier.avi", root + "/Dcim/09091830.AVI", root + "/Dcim/09091831.avi",
+                           root + "/event/09091900.avi"}));
     TQVideoFileList::scanFolders(dir.filePath(QStringLiteral("no-such-card")), &urls);
     QCOMPARE(urls.size(), 4);
 }
@@ -737,13 +740,13 @@ void tst_TQVideoFileList::hasRecordingFolder_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("dcim") << QStringList{"dcim"} << QStringList() << true;
-    QTest::newRow("video backup") << QStringList{"Video_backup"} << QStringList() << true;
-    QTest::newRow("event among others") << QStringList{"AAA", "EVENT", "ZZZ"} << QStringList() << true;
-    QTest::newRow("other folders only") << QStringList{"MISC", "100MEDIA"} << QStringList() << false;
+    QTest::newRow("dcim") << QStringList {"dcim"} << QStringList() << true;
+    QTest::newRow("video backup") << QStringList {"Video_backup"} << QStringList() << true;
+    QTest::newRow("event among others") << QStringList {"AAA", "EVENT", "ZZZ"} << QStringList() << true;
+    QTest::newRow("other folders only") << QStringList {"MISC", "100MEDIA"} << QStringList() << false;
     QTest::newRow("nothing") << QStringList() << QStringList() << false;
-    QTest::newRow("hidden event folder") << QStringList{".EVENT"} << QStringList() << false;
-    QTest::newRow("a file named DCIM") << QStringList() << QStringList{"DCIM"} << false;
+    QTest::newRow("hidden event folder") << QStringList {".EVENT"} << QStringList() << false;
+    QTest::newRow("a file named DCIM") << QStringList() << QStringList {"DCIM"} << false;
 }
 
 void tst_TQVideoFileList::hasRecordingFolder()
@@ -769,14 +772,22 @@ void tst_TQVideoFileList::typeNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("folder");
 
-    QTest::newRow("normal") << 0 << "TQSTRING_TYPE_NORMAL" << "DCIM";
-    QTest::newRow("event") << 1 << "TQSTRING_TYPE_EVENT" << "EVENT";
-    QTest::newRow("manual") << 2 << "TQSTRING_TYPE_MANUAL" << "";
-    QTest::newRow("parking") << 3 << "TQSTRING_TYPE_PARKING" << "";
-    QTest::newRow("parking event") << 4 << "TQSTRING_TYPE_PARKING_EVENT" << "";
-    QTest::newRow("7") << 7 << "" << "";
-    QTest::newRow("none") << int(TQ_TYPE_NONE) << "" << "";
-    QTest::newRow("negative") << -1 << "" << "";
+    QTest::newRow("normal") << 0 << "TQSTRING_TYPE_NORMAL"
+                            << "DCIM";
+    QTest::newRow("event") << 1 << "TQSTRING_TYPE_EVENT"
+                           << "EVENT";
+    QTest::newRow("manual") << 2 << "TQSTRING_TYPE_MANUAL"
+                            << "";
+    QTest::newRow("parking") << 3 << "TQSTRING_TYPE_PARKING"
+                             << "";
+    QTest::newRow("parking event") << 4 << "TQSTRING_TYPE_PARKING_EVENT"
+                                   << "";
+    QTest::newRow("7") << 7 << ""
+                       << "";
+    QTest::newRow("none") << int(TQ_TYPE_NONE) << ""
+                          << "";
+    QTest::newRow("negative") << -1 << ""
+                              << "";
 }
 
 void tst_TQVideoFileList::typeNames()
@@ -799,8 +810,11 @@ void tst_TQVideoFileList::typeNamesTranslated_data()
     QTest::newRow("English normal") << "lang_en.qm" << 0 << "Normal";
     QTest::newRow("English event") << "lang_en.qm" << 1 << "Event";
     QTest::newRow("English parking event") << "lang_en.qm" << 4 << "Parking.E";
-    QTest::newRow("Russian normal") << "lang_ru.qm" << 0 << QString::fromUtf8("\xD0\x92\xD1\x81\xD0\xB5 \xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE");
-    QTest::newRow("Russian event") << "lang_ru.qm" << 1 << QString::fromUtf8("\xD0\xA1\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x82\xD0\xB8\xD1\x8F");
+    QTest::newRow("Russian normal") << "lang_ru.qm" << 0
+                                    << QString::fromUtf8(
+                                           "\xD0\x92\xD1\x81\xD0\xB5 \xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE");
+    QTest::newRow("Russian event") << "lang_ru.qm" << 1
+                                   << QString::fromUtf8("\xD0\xA1\xD0\xBE\xD0\xB1\xD1\x8B\xD1\x82\xD0\xB8\xD1\x8F");
     QTest::newRow("Russian manual shows its key") << "lang_ru.qm" << 2 << "TQSTRING_TYPE_MANUAL";
 }
 
@@ -826,10 +840,14 @@ void tst_TQVideoFileList::isEventPair_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("event and normal") << "E:/EVENT/A.AVI" << "E:/DCIM/A.AVI" << true;
-    QTest::newRow("any case") << "e:/event/a.avi" << "E:/DCIM/A.AVI" << true;
-    QTest::newRow("both events") << "E:/EVENT/A.AVI" << "E:/Event/A.AVI" << false;
-    QTest::newRow("normal first") << "E:/DCIM/A.AVI" << "E:/EVENT/A.AVI" << false;
+    QTest::newRow("event and normal") << "E:/EVENT/A.AVI"
+                                      << "E:/DCIM/A.AVI" << true;
+    QTest::newRow("any case") << "e:/event/a.avi"
+                              << "E:/DCIM/A.AVI" << true;
+    QTest::newRow("both events") << "E:/EVENT/A.AVI"
+                                 << "E:/Event/A.AVI" << false;
+    QTest::newRow("normal first") << "E:/DCIM/A.AVI"
+                                  << "E:/EVENT/A.AVI" << false;
 }
 
 void tst_TQVideoFileList::isEventPair()

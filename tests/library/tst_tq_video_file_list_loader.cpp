@@ -75,7 +75,7 @@ void tst_TQVideoFileListLoader::initTestCase()
     QVERIFY2(dir.isValid(), "a temporary folder is needed for the card tree");
     window = new TQMainWindowBase;
     mainWindow = window;
-    TQVideoFileList::instance();   // made on the GUI thread, as the main window does
+    TQVideoFileList::instance(); // made on the GUI thread, as the main window does
 }
 
 void tst_TQVideoFileListLoader::cleanupTestCase()
@@ -114,7 +114,7 @@ void tst_TQVideoFileListLoader::emptyListStillRunsALoad()
     Receiver receiver;
     startAndWait(new TQVideoFileListLoader({}, false), &receiver);
     QTRY_VERIFY_WITH_TIMEOUT(receiver.ended, RunTimeoutMs);
-    QCOMPARE(receiver.log, (QStringList{"started", "end quiet"}));
+    QCOMPARE(receiver.log, (QStringList {"started", "end quiet"}));
 }
 
 void tst_TQVideoFileListLoader::loadsOnThePoolWithBlockingProgress()
@@ -131,8 +131,9 @@ void tst_TQVideoFileListLoader::loadsOnThePoolWithBlockingProgress()
     std::atomic<QThread *> runThread(nullptr);
     QObject context;
     TQVideoFileList *list = TQVideoFileList::instance();
-    connect(list, &TQVideoFileList::listUpdateStarted, &context,
-            [&runThread] { runThread = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        list, &TQVideoFileList::listUpdateStarted, &context, [&runThread] { runThread = QThread::currentThread(); },
+        Qt::DirectConnection);
 
     Receiver receiver;
     startAndWait(new TQVideoFileListLoader(urls, true), &receiver);
@@ -140,7 +141,7 @@ void tst_TQVideoFileListLoader::loadsOnThePoolWithBlockingProgress()
 
     // Every progress value was taken by the GUI thread before the run went
     // on, so they all arrive between start and end, in order.
-    QCOMPARE(receiver.log, (QStringList{"started", "33", "66", "100", "end play"}));
+    QCOMPARE(receiver.log, (QStringList {"started", "33", "66", "100", "end play"}));
     QVERIFY2(runThread.load() && runThread.load() != QThread::currentThread(),
              "the load runs on a pool thread, not the GUI thread");
     QCOMPARE(list->findGroup(TQ_TYPE_NORMAL)->items.size(), 2);

@@ -121,36 +121,33 @@ void tst_TQVideoGroup::collectFiles_data()
     const QByteArray x = "x";
     const int none = TQ_FILE_ERROR_NONE;
     QTest::newRow("DCIM holding 100MEDIA lists only it")
-        << Tree{{"card/DCIM/09091830.avi", x}, {"card/DCIM/100MEDIA/09091831.avi", x}} << "card/DCIM" << true
-        << QStringList{"card/DCIM/100MEDIA/09091831.avi"} << none << QString();
+        << Tree {{"card/DCIM/09091830.avi", x}, {"card/DCIM/100MEDIA/09091831.avi", x}} << "card/DCIM" << true
+        << QStringList {"card/DCIM/100MEDIA/09091831.avi"} << none << QString();
     QTest::newRow("lower-case dcim and 100media")
-        << Tree{{"card/dcim/09091830.avi", x}, {"card/dcim/100media/09091831.avi", x}} << "card/dcim" << true
-        << QStringList{"card/dcim/100media/09091831.avi"} << none << QString();
+        << Tree {{"card/dcim/09091830.avi", x}, {"card/dcim/100media/09091831.avi", x}} << "card/dcim" << true
+        << QStringList {"card/dcim/100media/09091831.avi"} << none << QString();
     QTest::newRow("EVENT holding 100MEDIA")
-        << Tree{{"card/Event/09091830.avi", x}, {"card/Event/100MEDIA/09091832.mp4", x}} << "card/Event" << true
-        << QStringList{"card/Event/100MEDIA/09091832.mp4"} << none << QString();
+        << Tree {{"card/Event/09091830.avi", x}, {"card/Event/100MEDIA/09091832.mp4", x}} << "card/Event" << true
+        << QStringList {"card/Event/100MEDIA/09091832.mp4"} << none << QString();
     QTest::newRow("DCIM_OLD lists itself")
-        << Tree{{"card/DCIM_OLD/09091830.avi", x}, {"card/DCIM_OLD/100MEDIA/09091831.avi", x}} << "card/DCIM_OLD"
-        << true << QStringList{"card/DCIM_OLD/09091830.avi"} << none << QString();
-    QTest::newRow("VIDEO lists itself")
-        << Tree{{"card/VIDEO/09091830.avi", x}, {"card/VIDEO/100MEDIA/09091831.avi", x}} << "card/VIDEO" << true
-        << QStringList{"card/VIDEO/09091830.avi"} << none << QString();
-    QTest::newRow("MISC refused by the check") << Tree{{"card/MISC/09091830.avi", x}} << "card/MISC" << true
-                                               << QStringList() << none << QString();
-    QTest::newRow("MISC listed without the check") << Tree{{"card/MISC/09091830.avi", x}} << "card/MISC" << false
-                                                   << QStringList{"card/MISC/09091830.avi"} << none << QString();
+        << Tree {{"card/DCIM_OLD/09091830.avi", x}, {"card/DCIM_OLD/100MEDIA/09091831.avi", x}} << "card/DCIM_OLD"
+        << true << QStringList {"card/DCIM_OLD/09091830.avi"} << none << QString();
+    QTest::newRow("VIDEO lists itself") << Tree {{"card/VIDEO/09091830.avi", x},
+                                                 {"card/VIDEO/100MEDIA/09091831.avi", x}}
+                                        << "card/VIDEO" << true << QStringList {"card/VIDEO/09091830.avi"} << none
+                                        << QString();
+    QTest::newRow("MISC refused by the check")
+        << Tree {{"card/MISC/09091830.avi", x}} << "card/MISC" << true << QStringList() << none << QString();
+    QTest::newRow("MISC listed without the check") << Tree {{"card/MISC/09091830.avi", x}} << "card/MISC" << false
+                                                   << QStringList {"card/MISC/09091830.avi"} << none << QString();
     QTest::newRow("suffixes, names, hidden files, name order")
-        << Tree{{"card/DCIM/09091831.mp4", x},
-                {"card/DCIM/09091830.AVI", x},
-                {"card/DCIM/09091832.mov", x},
-                {"card/DCIM/09091833.avi.txt", x},
-                {"card/DCIM/.09091834.avi", x},
-                {"card/DCIM/holiday.avi", x}}
-        << "card/DCIM" << true << QStringList{"card/DCIM/09091830.AVI", "card/DCIM/09091831.mp4"}
+        << Tree {{"card/DCIM/09091831.mp4", x},     {"card/DCIM/09091830.AVI", x},  {"card/DCIM/09091832.mov", x},
+                 {"card/DCIM/09091833.avi.txt", x}, {"card/DCIM/.09091834.avi", x}, {"card/DCIM/holiday.avi", x}}
+        << "card/DCIM" << true << QStringList {"card/DCIM/09091830.AVI", "card/DCIM/09091831.mp4"}
         << int(TQ_FILE_ERROR_NAME) << "card/DCIM/holiday.avi";
-    QTest::newRow("missing folder") << Tree{} << "card/DCIM" << true << QStringList() << none << QString();
-    QTest::newRow("folder named in another case") << Tree{{"card/dcim/09091830.avi", x}} << "CARD/DCIM" << true
-                                                  << QStringList{"card/dcim/09091830.avi"} << none << QString();
+    QTest::newRow("missing folder") << Tree {} << "card/DCIM" << true << QStringList() << none << QString();
+    QTest::newRow("folder named in another case") << Tree {{"card/dcim/09091830.avi", x}} << "CARD/DCIM" << true
+                                                  << QStringList {"card/dcim/09091830.avi"} << none << QString();
 }
 
 void tst_TQVideoGroup::collectFiles()
@@ -165,9 +162,9 @@ void tst_TQVideoGroup::collectFiles()
     QVERIFY2(dir.isValid(), "temporary folder");
     QVERIFY(makeTree(dir.path(), tree));
 
-    QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
+    QList<QUrl> urls {QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
     TQVideoGroup::collectFiles(dir.filePath(folder), &urls, check);
-    QList<QUrl> expected{QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
+    QList<QUrl> expected {QUrl::fromLocalFile(QStringLiteral("/kept/first.avi"))};
     for (const QString &file : files)
         expected << QUrl::fromLocalFile(QDir::cleanPath(dir.filePath(file)));
     QCOMPARE(urls, expected);
@@ -213,7 +210,7 @@ void tst_TQVideoGroup::duplicateInAnotherCase()
     QVERIFY2(dir.isValid(), "temporary folder");
     const QString first = QStringLiteral("card/dcim/09091830.avi");
     const QString second = twoFiles ? QStringLiteral("card/dcim/09091830.AVI") : QString();
-    Tree tree{{first, aviFile()}};
+    Tree tree {{first, aviFile()}};
     if (twoFiles)
         tree.insert(second, aviFile());
     QVERIFY(makeTree(dir.path(), tree));
@@ -264,9 +261,10 @@ void tst_TQVideoGroup::lastRefusalWins()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir.path(), {{"card/dcim/09091830.avi", aviFile()},
-                           {"card/dcim/09091831.avi", aviFile(false)},
-                           {"card/dcim/09091832.avi", aviFile(false)}}));
+    QVERIFY(makeTree(dir.path(),
+                     {{"card/dcim/09091830.avi", aviFile()},
+                      {"card/dcim/09091831.avi", aviFile(false)},
+                      {"card/dcim/09091832.avi", aviFile(false)}}));
     TQVideoGroup group(TQ_TYPE_NORMAL);
     // Accepted items outlive their group; here the test owns them.
     const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
@@ -309,19 +307,26 @@ void tst_TQVideoGroup::contains_data()
     QTest::addColumn<QString>("itemPath");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("found");
-    QTest::newRow("same") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909.AVI" << true;
-    QTest::newRow("lower case") << "/C/DCIM/0909.AVI" << "/c/dcim/0909.avi" << true;
-    QTest::newRow("differs at the start") << "/C/DCIM/0909.AVI" << "/D/DCIM/0909.AVI" << false;
-    QTest::newRow("differs in the name") << "/C/DCIM/0909.AVI" << "/C/DCIM/0908.AVI" << false;
-    QTest::newRow("longer") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909.AVI1" << false;
-    QTest::newRow("prefix") << "/C/DCIM/0909.AVI" << "/C/DCIM/0909" << false;
-    QTest::newRow("accented letters") << QString::fromUtf8("/C/ÄRGER/0909.AVI") << QString::fromUtf8("/c/ärger/0909.avi")
-                                      << true;
+    QTest::newRow("same") << "/C/DCIM/0909.AVI"
+                          << "/C/DCIM/0909.AVI" << true;
+    QTest::newRow("lower case") << "/C/DCIM/0909.AVI"
+                                << "/c/dcim/0909.avi" << true;
+    QTest::newRow("differs at the start") << "/C/DCIM/0909.AVI"
+                                          << "/D/DCIM/0909.AVI" << false;
+    QTest::newRow("differs in the name") << "/C/DCIM/0909.AVI"
+                                         << "/C/DCIM/0908.AVI" << false;
+    QTest::newRow("longer") << "/C/DCIM/0909.AVI"
+                            << "/C/DCIM/0909.AVI1" << false;
+    QTest::newRow("prefix") << "/C/DCIM/0909.AVI"
+                            << "/C/DCIM/0909" << false;
+    QTest::newRow("accented letters") << QString::fromUtf8("/C/ÄRGER/0909.AVI")
+                                      << QString::fromUtf8("/c/ärger/0909.avi") << true;
     // Deseret capital and small long I: one letter as a surrogate pair.
-    QTest::newRow("letters beyond the basic plane")
-        << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI") << QString::fromUtf8("/C/\xF0\x90\x90\xA8/0909.AVI") << true;
+    QTest::newRow("letters beyond the basic plane") << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI")
+                                                    << QString::fromUtf8("/C/\xF0\x90\x90\xA8/0909.AVI") << true;
     QTest::newRow("different letters beyond the basic plane")
-        << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI") << QString::fromUtf8("/C/\xF0\x90\x90\xA9/0909.AVI") << false;
+        << QString::fromUtf8("/C/\xF0\x90\x90\x80/0909.AVI") << QString::fromUtf8("/C/\xF0\x90\x90\xA9/0909.AVI")
+        << false;
 }
 
 void tst_TQVideoGroup::contains()
@@ -375,7 +380,7 @@ void tst_TQVideoGroup::sortByTime()
     // Accepted items outlive their group; here the test owns them.
     const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
     // Added out of order; the names do not decide, the handed times do.
-    const QList<int> minutes{45, 5, 30, 59, 0};
+    const QList<int> minutes {45, 5, 30, 59, 0};
     for (int i = 0; i < minutes.size(); ++i) {
         const QString file = QStringLiteral("card/event/0909%1.avi").arg(1800 + i);
         QVERIFY(makeTree(dir.path(), {{file, aviFile()}}));
@@ -414,11 +419,12 @@ void tst_TQVideoGroup::folderConstructor()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir.path(), {{"card/Event/09091830.avi", aviFile()},
-                           {"card/Event/09091831.AVI", aviFile(false)},
-                           {"card/Event/09091832_x.mp4", mp4File()},
-                           {"card/Event/badname.avi", aviFile()},
-                           {"card/Event/09091833.mov", mp4File()}}));
+    QVERIFY(makeTree(dir.path(),
+                     {{"card/Event/09091830.avi", aviFile()},
+                      {"card/Event/09091831.AVI", aviFile(false)},
+                      {"card/Event/09091832_x.mp4", mp4File()},
+                      {"card/Event/badname.avi", aviFile()},
+                      {"card/Event/09091833.mov", mp4File()}}));
     TQVideoGroup group(dir.filePath("card/Event"));
     // Accepted items outlive their group; here the test owns them.
     const auto freeGroup = qScopeGuard([&] { qDeleteAll(group.items); });
@@ -426,8 +432,9 @@ void tst_TQVideoGroup::folderConstructor()
     QStringList paths;
     for (const TQVideoItem *item : qAsConst(group.items))
         paths << item->diskPath;
-    QCOMPARE(paths, QStringList({QDir::cleanPath(dir.filePath("card/Event/09091830.avi")),
-                                 QDir::cleanPath(dir.filePath("card/Event/09091832_x.mp4"))}));
+    QCOMPARE(paths,
+             QStringList({QDir::cleanPath(dir.filePath("card/Event/09091830.avi")),
+                          QDir::cleanPath(dir.filePath("card/Event/09091832_x.mp4"))}));
 
     TQVideoGroup none(dir.filePath("card"));
     // Accepted items outlive their group; here the test owns them.

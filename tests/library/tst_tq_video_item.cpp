@@ -27,8 +27,7 @@ namespace {
 using fixture::makeTree;
 using fixture::Tree;
 
-const QByteArray kModelText =
-    "DORNAVELT 2CH\r\n$GPRMC,101010.00,A,3530.000,N,12700.000,E,10.0,90.0,010120,,,A\r\n";
+const QByteArray kModelText = "DORNAVELT 2CH\r\n$GPRMC,101010.00,A,3530.000,N,12700.000,E,10.0,90.0,010120,,,A\r\n";
 
 // One video stream of 1800 frames at 30 fps (60 s) whose strd names the
 // camera (or another one).
@@ -81,9 +80,9 @@ QByteArray cutOffRecording(bool twoChannels = true)
     b.main.streams = quint32(b.streams.size());
     for (int i = 0; i < 8; ++i) {
         const bool key = i % 4 == 0;
-        b.chunks << fixture::AviChunk{"00dc", videoPayload(key, 24 + 2 * i), key ? 0x10u : 0u};
+        b.chunks << fixture::AviChunk {"00dc", videoPayload(key, 24 + 2 * i), key ? 0x10u : 0u};
         if (twoChannels)
-            b.chunks << fixture::AviChunk{"01dc", videoPayload(key, 30), key ? 0x10u : 0u};
+            b.chunks << fixture::AviChunk {"01dc", videoPayload(key, 30), key ? 0x10u : 0u};
     }
     QByteArray bytes = b.build();
     bytes.replace(4, 4, fixture::le32(quint32(b.moviTypeOffset())));
@@ -217,12 +216,18 @@ void tst_TQVideoItem::recoveredName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
-    QTest::newRow("upper case") << "/card/DCIM/K_EXIT.AVI" << "/card/DCIM/K_RCVR.AVI";
-    QTest::newRow("lower case") << "/card/dcim/a_exit.avi" << "/card/dcim/a_RCVR.avi";
-    QTest::newRow("middle part lost") << "/card/A.B_EXIT.AVI" << "/card/A.AVI";
-    QTest::newRow("two tags") << "/c/X_EXIT_EXIT.MP4" << "/c/X_RCVR_RCVR.MP4";
-    QTest::newRow("no tag") << "/c/0909_183000.AVI" << "/c/0909_183000.AVI";
-    QTest::newRow("unclean path") << "/c/./d//K_EXIT.AVI" << "/c/d/K_RCVR.AVI";
+    QTest::newRow("upper case") << "/card/DCIM/K_EXIT.AVI"
+                                << "/card/DCIM/K_RCVR.AVI";
+    QTest::newRow("lower case") << "/card/dcim/a_exit.avi"
+                                << "/card/dcim/a_RCVR.avi";
+    QTest::newRow("middle part lost") << "/card/A.B_EXIT.AVI"
+                                      << "/card/A.AVI";
+    QTest::newRow("two tags") << "/c/X_EXIT_EXIT.MP4"
+                              << "/c/X_RCVR_RCVR.MP4";
+    QTest::newRow("no tag") << "/c/0909_183000.AVI"
+                            << "/c/0909_183000.AVI";
+    QTest::newRow("unclean path") << "/c/./d//K_EXIT.AVI"
+                                  << "/c/d/K_RCVR.AVI";
 }
 
 void tst_TQVideoItem::recoveredName()
@@ -238,16 +243,15 @@ void tst_TQVideoItem::recordingKey_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("type");
-    QTest::newRow("mp4 key before the first underscore") << "card/DCIM/0909_183000_A.MP4" << false << "0909"
-                                                          << int(TQ_TYPE_NORMAL);
+    QTest::newRow("mp4 key before the first underscore")
+        << "card/DCIM/0909_183000_A.MP4" << false << "0909" << int(TQ_TYPE_NORMAL);
     QTest::newRow("read-only is an event") << "card/DCIM/0909_183000_A.MP4" << true << "0909" << int(TQ_TYPE_EVENT);
     QTest::newRow("event grandparent") << "card/EVENT/100MEDIA/K.AVI" << false << "K" << int(TQ_TYPE_EVENT);
     QTest::newRow("event parent in lower case") << "card/event/k.avi" << false << "K" << int(TQ_TYPE_EVENT);
     QTest::newRow("avi key keeps the tag") << "card/dcim/k_exit.avi" << false << "K_EXIT" << int(TQ_TYPE_NORMAL);
     QTest::newRow("mp4 date key") << "card/DCIM/20190909_183000.mp4" << false << "20190909" << int(TQ_TYPE_NORMAL);
     QTest::newRow("EVENTS is not EVENT") << "card/Events/x.avi" << false << "X" << int(TQ_TYPE_NORMAL);
-    QTest::newRow("event folder three up does not count") << "EVENT/a/b/x.avi" << false << "X"
-                                                          << int(TQ_TYPE_NORMAL);
+    QTest::newRow("event folder three up does not count") << "EVENT/a/b/x.avi" << false << "X" << int(TQ_TYPE_NORMAL);
     QTest::newRow("key up to the first dot") << "card/DCIM/a.b.avi" << false << "A" << int(TQ_TYPE_NORMAL);
     QTest::newRow("mp4 starting with an underscore") << "card/DCIM/_1.mp4" << false << "" << int(TQ_TYPE_NORMAL);
 }
@@ -288,12 +292,12 @@ void tst_TQVideoItem::recordingType_data()
                                      << QDateTime() << int(TQ_FILE_ERROR_NAME);
     QTest::newRow("read-only avi") << "card/dcim/09091830.avi" << true << true << int(TQ_TYPE_EVENT) << sept
                                    << int(TQ_FILE_ERROR_NONE);
-    QTest::newRow("event avi with tag") << "card/event/09091830_exit.avi" << true << false << int(TQ_TYPE_EVENT)
-                                        << sept << int(TQ_FILE_ERROR_NONE);
-    QTest::newRow("missing file, no error") << "card/DCIM/09091830.AVI" << false << false << int(TQ_TYPE_NONE)
-                                            << QDateTime() << int(TQ_FILE_ERROR_NONE);
-    QTest::newRow("name without time") << "card/DCIM/holiday.avi" << true << false << int(TQ_TYPE_NONE)
-                                       << QDateTime() << int(TQ_FILE_ERROR_NAME);
+    QTest::newRow("event avi with tag") << "card/event/09091830_exit.avi" << true << false << int(TQ_TYPE_EVENT) << sept
+                                        << int(TQ_FILE_ERROR_NONE);
+    QTest::newRow("missing file, no error")
+        << "card/DCIM/09091830.AVI" << false << false << int(TQ_TYPE_NONE) << QDateTime() << int(TQ_FILE_ERROR_NONE);
+    QTest::newRow("name without time") << "card/DCIM/holiday.avi" << true << false << int(TQ_TYPE_NONE) << QDateTime()
+                                       << int(TQ_FILE_ERROR_NAME);
     QTest::newRow("mp4 date and time") << "card/DCIM/20190909_183000.MP4" << true << false << int(TQ_TYPE_NONE)
                                        << QDateTime() << int(TQ_FILE_ERROR_NAME);
     QTest::newRow("avi date and time") << "card/DCIM/20190909_183000.AVI" << true << false << int(TQ_TYPE_NORMAL)
@@ -356,29 +360,28 @@ void tst_TQVideoItem::probe_data()
     QTest::addColumn<int>("duration");
     const QString avi = QStringLiteral("card/dcim/0909_183000.avi");
     const QString dat = QStringLiteral("card/dcim/0909_183000.dat");
-    QTest::newRow("supported avi") << Tree{{avi, aviFile()}} << avi << 60000;
-    QTest::newRow("other camera") << Tree{{avi, aviFile("OTHERCAM 1CH\r\n")}} << avi << 0;
+    QTest::newRow("supported avi") << Tree {{avi, aviFile()}} << avi << 60000;
+    QTest::newRow("other camera") << Tree {{avi, aviFile("OTHERCAM 1CH\r\n")}} << avi << 0;
     QTest::newRow("other camera vouched by a TARN data file")
-        << Tree{{avi, aviFile("OTHERCAM 1CH\r\n")}, {dat, fixture::datFile("$GPRMC\r\n")}} << avi << 60000;
-    QTest::newRow("TARN in lower case") << Tree{{avi, aviFile("OTHERCAM\r\n")}, {dat, "tarn\n"}} << avi << 60000;
+        << Tree {{avi, aviFile("OTHERCAM 1CH\r\n")}, {dat, fixture::datFile("$GPRMC\r\n")}} << avi << 60000;
+    QTest::newRow("TARN in lower case") << Tree {{avi, aviFile("OTHERCAM\r\n")}, {dat, "tarn\n"}} << avi << 60000;
     QTest::newRow("data file of another maker refuses a supported avi")
-        << Tree{{avi, aviFile()}, {dat, fixture::datFile("$GPRMC\r\n", "ABCD")}} << avi << 0;
-    QTest::newRow("TARN after the first line")
-        << Tree{{avi, aviFile()}, {dat, "header\nTARN\n"}} << avi << 0;
-    QTest::newRow("empty data file") << Tree{{avi, aviFile()}, {dat, ""}} << avi << 0;
+        << Tree {{avi, aviFile()}, {dat, fixture::datFile("$GPRMC\r\n", "ABCD")}} << avi << 0;
+    QTest::newRow("TARN after the first line") << Tree {{avi, aviFile()}, {dat, "header\nTARN\n"}} << avi << 0;
+    QTest::newRow("empty data file") << Tree {{avi, aviFile()}, {dat, ""}} << avi << 0;
     QTest::newRow("folder where the data file was expected")
-        << Tree{{avi, aviFile()}, {dat, QByteArray()}} << avi << 0;
-    QTest::newRow("empty avi") << Tree{{avi, ""}} << avi << 0;
-    QTest::newRow("not a RIFF") << Tree{{avi, QByteArray(4096, 'x')}} << avi << 0;
-    QTest::newRow("folder named like a recording") << Tree{{avi, QByteArray()}} << avi << 0;
+        << Tree {{avi, aviFile()}, {dat, QByteArray()}} << avi << 0;
+    QTest::newRow("empty avi") << Tree {{avi, ""}} << avi << 0;
+    QTest::newRow("not a RIFF") << Tree {{avi, QByteArray(4096, 'x')}} << avi << 0;
+    QTest::newRow("folder named like a recording") << Tree {{avi, QByteArray()}} << avi << 0;
     const QString mp4 = QStringLiteral("card/DCIM/0909_183000_A.mp4");
-    QTest::newRow("supported mp4") << Tree{{mp4, mp4File()}} << mp4 << 60000;
-    QTest::newRow("mp4 of another camera") << Tree{{mp4, mp4File("other")}} << mp4 << 0;
-    QTest::newRow("mp4 without model") << Tree{{mp4, mp4File(QByteArray())}} << mp4 << 0;
+    QTest::newRow("supported mp4") << Tree {{mp4, mp4File()}} << mp4 << 60000;
+    QTest::newRow("mp4 of another camera") << Tree {{mp4, mp4File("other")}} << mp4 << 0;
+    QTest::newRow("mp4 without model") << Tree {{mp4, mp4File(QByteArray())}} << mp4 << 0;
     const QString mov = QStringLiteral("card/DCIM/0909_183000_A.mov");
-    QTest::newRow("mov is refused") << Tree{{mov, mp4File()}} << mov << 0;
+    QTest::newRow("mov is refused") << Tree {{mov, mp4File()}} << mov << 0;
     const QString other = QStringLiteral("card/DCIM/0909_183000.mkv");
-    QTest::newRow("other suffix") << Tree{{other, aviFile()}} << other << 0;
+    QTest::newRow("other suffix") << Tree {{other, aviFile()}} << other << 0;
 }
 
 void tst_TQVideoItem::probe()
@@ -414,9 +417,15 @@ void tst_TQVideoItem::texts_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("valid") << localTime(2019, 9, 9, 18, 30, 5) << "09-09 18:30" << "2019-09-09" << "18:30:05";
-    QTest::newRow("year-less") << localTime(1900, 1, 2, 3, 4, 5) << "01-02 03:04" << "1900-01-02" << "03:04:05";
-    QTest::newRow("invalid") << QDateTime() << "NONAME" << "NONAME" << "NONAME";
+    QTest::newRow("valid") << localTime(2019, 9, 9, 18, 30, 5) << "09-09 18:30"
+                           << "2019-09-09"
+                           << "18:30:05";
+    QTest::newRow("year-less") << localTime(1900, 1, 2, 3, 4, 5) << "01-02 03:04"
+                               << "1900-01-02"
+                               << "03:04:05";
+    QTest::newRow("invalid") << QDateTime() << "NONAME"
+                             << "NONAME"
+                             << "NONAME";
 }
 
 void tst_TQVideoItem::texts()
@@ -458,7 +467,7 @@ void tst_TQVideoItem::specialFilesAreNotOpened()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     QVERIFY(makeTree(dir.path(), {{"card/dcim/09091831.avi", aviFile()}}));
-    const QStringList fifos{dir.filePath("card/dcim/09091830.avi"), dir.filePath("card/dcim/09091831.dat")};
+    const QStringList fifos {dir.filePath("card/dcim/09091830.avi"), dir.filePath("card/dcim/09091831.dat")};
     QCOMPARE(QProcess::execute(mkfifo, fifos), 0);
 
     TQVideoItem recording(upper(dir, "card/dcim/09091830.avi"), nullptr);
@@ -616,10 +625,10 @@ void tst_TQVideoItem::findCompanions_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("companions");
     QTest::newRow("normal: event folder, then the card itself")
-        << "card/dcim/K.AVI" << QStringList{"card/Event/k.avi", "card/K.avi"};
-    QTest::newRow("event: DCIM only") << "card/Event/k.avi" << QStringList{"card/dcim/K.AVI"};
+        << "card/dcim/K.AVI" << QStringList {"card/Event/k.avi", "card/K.avi"};
+    QTest::newRow("event: DCIM only") << "card/Event/k.avi" << QStringList {"card/dcim/K.AVI"};
     QTest::newRow("mp4 keys stop at the underscore")
-        << "card/dcim/0909_183000_A.MP4" << QStringList{"card/Event/0909_183000_B.mp4", "card/Event/0909_184500.MP4"};
+        << "card/dcim/0909_183000_A.MP4" << QStringList {"card/Event/0909_183000_B.mp4", "card/Event/0909_184500.MP4"};
     QTest::newRow("no companion") << "card/dcim/L.AVI" << QStringList();
     // The VIDEO folder is not a companion folder.
     QTest::newRow("event of a VIDEO recording") << "card/Event/V.AVI" << QStringList();
@@ -631,17 +640,18 @@ void tst_TQVideoItem::findCompanions()
     QFETCH(QStringList, companions);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    QVERIFY(makeTree(dir.path(), {{"card/dcim/K.AVI", "a"},
-                           {"card/dcim/L.AVI", "a"},
-                           {"card/dcim/0909_183000_A.MP4", "a"},
-                           {"card/Event/k.avi", "a"},
-                           {"card/Event/K_1.avi", "a"},
-                           {"card/Event/V.AVI", "a"},
-                           {"card/Event/0909_183000_B.mp4", "a"},
-                           {"card/Event/0909_184500.MP4", "a"},
-                           {"card/Event/sub/K.AVI", QByteArray()},
-                           {"card/K.avi", "a"},
-                           {"card/VIDEO/V.AVI", "a"}}));
+    QVERIFY(makeTree(dir.path(),
+                     {{"card/dcim/K.AVI", "a"},
+                      {"card/dcim/L.AVI", "a"},
+                      {"card/dcim/0909_183000_A.MP4", "a"},
+                      {"card/Event/k.avi", "a"},
+                      {"card/Event/K_1.avi", "a"},
+                      {"card/Event/V.AVI", "a"},
+                      {"card/Event/0909_183000_B.mp4", "a"},
+                      {"card/Event/0909_184500.MP4", "a"},
+                      {"card/Event/sub/K.AVI", QByteArray()},
+                      {"card/K.avi", "a"},
+                      {"card/VIDEO/V.AVI", "a"}}));
     QStringList expected;
     for (const QString &c : companions)
         expected << QDir::cleanPath(dir.filePath(c));
@@ -664,9 +674,8 @@ void tst_TQVideoItem::loadInfoSignalsAndReadsOnce()
 
     QStringList order;
     connect(&item, &TQVideoItem::loadAVIInfoStarted, this, [&] { order << "started"; });
-    connect(&item, &TQVideoItem::loadAVIInfoEnd, this, [&] {
-        order << (item.track ? "end with track" : "end without track");
-    });
+    connect(&item, &TQVideoItem::loadAVIInfoEnd, this,
+            [&] { order << (item.track ? "end with track" : "end without track"); });
     QSignalSpy fail(&item, &TQVideoItem::loadAVIInfoFail);
     QVERIFY(fail.isValid());
 
@@ -694,20 +703,20 @@ void tst_TQVideoItem::trackSource_data()
     const QByteArray a = fixture::rmcAt(35.5, 127.0, 30, 90, 100);
     const QByteArray b = fixture::rmcAt(35.6, 127.1, 40, 90, 101);
     const QString avi = QStringLiteral("card/dcim/0909_183000.avi");
-    QTest::newRow("avi strd") << Tree{{avi, aviFile()}} << avi << 1;
+    QTest::newRow("avi strd") << Tree {{avi, aviFile()}} << avi << 1;
     QTest::newRow("data file wins over the strd")
-        << Tree{{avi, aviFile()}, {"card/dcim/0909_183000.Dat", fixture::datFile(a + "\r\n" + b + "\r\n")}} << avi
+        << Tree {{avi, aviFile()}, {"card/dcim/0909_183000.Dat", fixture::datFile(a + "\r\n" + b + "\r\n")}} << avi
         << 2;
     // Only the probe checks the first line; the track reads what is there.
     QTest::newRow("data file of another maker still read")
-        << Tree{{avi, aviFile()}, {"card/dcim/0909_183000.DAT", fixture::datFile(a + "\r\n", "ABCD")}} << avi << 1;
+        << Tree {{avi, aviFile()}, {"card/dcim/0909_183000.DAT", fixture::datFile(a + "\r\n", "ABCD")}} << avi << 1;
     QTest::newRow("folder in place of the data file")
-        << Tree{{avi, aviFile()}, {"card/dcim/0909_183000.DAT", QByteArray()}} << avi << 0;
+        << Tree {{avi, aviFile()}, {"card/dcim/0909_183000.DAT", QByteArray()}} << avi << 0;
     const QString mp4 = QStringLiteral("card/DCIM/0909_183000.Mp4");
-    QTest::newRow("mp4 text track") << Tree{{mp4, mp4File("rec-velkor-2", {a, b, a})}} << mp4 << 3;
+    QTest::newRow("mp4 text track") << Tree {{mp4, mp4File("rec-velkor-2", {a, b, a})}} << mp4 << 3;
     const QString mov = QStringLiteral("card/DCIM/0909_183000.mov");
-    QTest::newRow("mov text track") << Tree{{mov, mp4File("rec-velkor-2", {a, b})}} << mov << 2;
-    QTest::newRow("mp4 file that is no mp4") << Tree{{mp4, "junk"}} << mp4 << 0;
+    QTest::newRow("mov text track") << Tree {{mov, mp4File("rec-velkor-2", {a, b})}} << mov << 2;
+    QTest::newRow("mp4 file that is no mp4") << Tree {{mp4, "junk"}} << mp4 << 0;
 }
 
 void tst_TQVideoItem::trackSource()

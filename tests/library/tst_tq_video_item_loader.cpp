@@ -35,7 +35,8 @@ class Receiver : public QObject
     Q_OBJECT
 
 public:
-    explicit Receiver(TQVideoItem *item) : item(item)
+    explicit Receiver(TQVideoItem *item)
+        : item(item)
     {
         connect(item, &TQVideoItem::loadAVIInfoStarted, this, &Receiver::onStarted, Qt::QueuedConnection);
         connect(item, &TQVideoItem::loadAVIInfoEnd, this, &Receiver::onEnd, Qt::QueuedConnection);
@@ -86,7 +87,7 @@ void tst_TQVideoItemLoader::readsTheTrackOnThePool()
 
     Receiver receiver(&item);
     QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList{"started", "end"}), RunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd, "the track is written before the end is signalled");
     QCOMPARE(receiver.trackAtEnd->count, 5);
@@ -104,7 +105,7 @@ void tst_TQVideoItemLoader::keepsATrackItHas()
 
     Receiver receiver(&item);
     QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList{"started", "end"}), RunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd == earlier, "a recording opened again keeps the track it has");
     QCOMPARE(earlier->count, 0);
@@ -120,7 +121,7 @@ void tst_TQVideoItemLoader::unreadableRecordingStillEnds()
 
     Receiver receiver(&item);
     QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList{"started", "end"}), RunTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd, "a file that cannot be opened gives an empty track");
     QCOMPARE(receiver.trackAtEnd->count, 0);

@@ -25,8 +25,7 @@ namespace {
 //         only in the system's by-label link (the node is not readable as a
 //         file system); empty for none;
 //   folder: made inside the mount point, empty for none.
-struct FakeVolume
-{
+struct FakeVolume {
     QString mountName;
     QString kind;
     QString label;
@@ -118,23 +117,23 @@ void tst_TQWindowsDisk::findCard_data()
 
     // The mount table lists B before A: the order comes from the names.
     QTest::newRow("two cards: the first mount point by name")
-        << QStringList{"CARD_B|reader|PLIM|DCIM", "CARD_A|usb|Velkor|EVENT"} << "CARD_A";
+        << QStringList {"CARD_B|reader|PLIM|DCIM", "CARD_A|usb|Velkor|EVENT"} << "CARD_A";
     QTest::newRow("reader without media is skipped")
-        << QStringList{"A_READER|nomedia|PLIM|DCIM", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
-    QTest::newRow("only a reader without media") << QStringList{"READER|nomedia|PLIM|DCIM"} << "";
-    QTest::newRow("label in other letter case") << QStringList{"CARD|reader|VELKOR|DCIM"} << "";
-    QTest::newRow("label with an extra character") << QStringList{"CARD|reader|PLIMX|DCIM"} << "";
-    QTest::newRow("listed label in another listed label's case") << QStringList{"CARD|reader|Plim-SE|DCIM"} << "";
+        << QStringList {"A_READER|nomedia|PLIM|DCIM", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
+    QTest::newRow("only a reader without media") << QStringList {"READER|nomedia|PLIM|DCIM"} << "";
+    QTest::newRow("label in other letter case") << QStringList {"CARD|reader|VELKOR|DCIM"} << "";
+    QTest::newRow("label with an extra character") << QStringList {"CARD|reader|PLIMX|DCIM"} << "";
+    QTest::newRow("listed label in another listed label's case") << QStringList {"CARD|reader|Plim-SE|DCIM"} << "";
     QTest::newRow("card without recording folders is skipped")
-        << QStringList{"A_CARD|reader|PLIM|MISC", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
-    QTest::newRow("card without any folder") << QStringList{"CARD|reader|PLIM|"} << "";
-    QTest::newRow("fixed disk with a card label") << QStringList{"A_DISK|fixed|PLIM|DCIM"} << "";
+        << QStringList {"A_CARD|reader|PLIM|MISC", "B_CARD|reader|TARN|VIDEO"} << "B_CARD";
+    QTest::newRow("card without any folder") << QStringList {"CARD|reader|PLIM|"} << "";
+    QTest::newRow("fixed disk with a card label") << QStringList {"A_DISK|fixed|PLIM|DCIM"} << "";
     QTest::newRow("fixed disk first, then a card")
-        << QStringList{"A_DISK|fixed|PLIM|DCIM", "B_CARD|sd|Dornavelt|DCIM"} << "B_CARD";
-    QTest::newRow("card without a label") << QStringList{"CARD|reader||DCIM"} << "";
-    QTest::newRow("recording folder in lower case") << QStringList{"CARD|usb|Quessel|dcim"} << "CARD";
-    QTest::newRow("label only in the system's link") << QStringList{"CARD|reader|link:TruskoS|DCIM"} << "CARD";
-    QTest::newRow("no volumes") << QStringList{} << "";
+        << QStringList {"A_DISK|fixed|PLIM|DCIM", "B_CARD|sd|Dornavelt|DCIM"} << "B_CARD";
+    QTest::newRow("card without a label") << QStringList {"CARD|reader||DCIM"} << "";
+    QTest::newRow("recording folder in lower case") << QStringList {"CARD|usb|Quessel|dcim"} << "CARD";
+    QTest::newRow("label only in the system's link") << QStringList {"CARD|reader|link:TruskoS|DCIM"} << "CARD";
+    QTest::newRow("no volumes") << QStringList {} << "";
 }
 
 void tst_TQWindowsDisk::findCard()
@@ -160,15 +159,23 @@ void tst_TQWindowsDisk::isCard_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("card") << "CARD|reader|PLIM|DCIM" << "CARD" << true;
-    QTest::newRow("card root with a trailing slash") << "CARD|reader|PLIM|DCIM" << "CARD/" << true;
+    QTest::newRow("card") << "CARD|reader|PLIM|DCIM"
+                          << "CARD" << true;
+    QTest::newRow("card root with a trailing slash") << "CARD|reader|PLIM|DCIM"
+                                                     << "CARD/" << true;
     // isCard leaves out the removable test.
-    QTest::newRow("fixed disk with a card label") << "DISK|fixed|PLIM|DCIM" << "DISK" << true;
-    QTest::newRow("no media") << "CARD|nomedia|PLIM|DCIM" << "CARD" << false;
-    QTest::newRow("label in other letter case") << "CARD|reader|plim|DCIM" << "CARD" << false;
-    QTest::newRow("no recording folder") << "CARD|reader|PLIM|MISC" << "CARD" << false;
-    QTest::newRow("folder of the card, not its root") << "CARD|reader|PLIM|DCIM/DCIM" << "CARD/DCIM" << false;
-    QTest::newRow("not mounted") << "CARD|reader|PLIM|DCIM" << "ELSEWHERE" << false;
+    QTest::newRow("fixed disk with a card label") << "DISK|fixed|PLIM|DCIM"
+                                                  << "DISK" << true;
+    QTest::newRow("no media") << "CARD|nomedia|PLIM|DCIM"
+                              << "CARD" << false;
+    QTest::newRow("label in other letter case") << "CARD|reader|plim|DCIM"
+                                                << "CARD" << false;
+    QTest::newRow("no recording folder") << "CARD|reader|PLIM|MISC"
+                                         << "CARD" << false;
+    QTest::newRow("folder of the card, not its root") << "CARD|reader|PLIM|DCIM/DCIM"
+                                                      << "CARD/DCIM" << false;
+    QTest::newRow("not mounted") << "CARD|reader|PLIM|DCIM"
+                                 << "ELSEWHERE" << false;
 }
 
 void tst_TQWindowsDisk::isCard()
@@ -197,7 +204,8 @@ void tst_TQWindowsDisk::cardLabels_data()
     for (const char *label : {"TARN", "Velkor", "Trusko", "PLIM", "VelkorS", "TruskoS", "Plim-S", "PLIM-SE", "PLIM-SEQ",
                               "Dornavelt", "Quessel"})
         QTest::newRow(label) << QString::fromLatin1(label) << true;
-    for (const char *label : {"tarn", "VELKOR", "Plim-SE", "PLIM-s", "PLIM-SEQX", "XPLIM", "Velkor S", "Trusk", "QUESSEL"})
+    for (const char *label :
+         {"tarn", "VELKOR", "Plim-SE", "PLIM-s", "PLIM-SEQX", "XPLIM", "Velkor S", "Trusk", "QUESSEL"})
         QTest::newRow(label) << QString::fromLatin1(label) << false;
 }
 
@@ -230,7 +238,7 @@ void tst_TQWindowsDisk::foundCardScansLikeADriveRoot()
     QCOMPARE(card, system.mountPoint("Card 1"));
     QList<QUrl> urls;
     TQVideoFileList::scanFolders(card, &urls);
-    QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(recording)});
+    QCOMPARE(urls, QList<QUrl> {QUrl::fromLocalFile(recording)});
 }
 
 QTEST_GUILESS_MAIN(tst_TQWindowsDisk)

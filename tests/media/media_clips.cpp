@@ -68,8 +68,7 @@ bool runFfmpeg(const QStringList &args, QString *error)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(ffmpeg, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());
         return false;
     }
@@ -95,21 +94,28 @@ QString makeClip(const QString &folder, const QString &name, const ClipSpec &cli
 
     const QString path = QDir(folder).filePath(name);
     const QString seconds = QString::number(double(clip.frames) / clip.fps, 'f', 3);
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                     QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                     QStringLiteral("gray"), QStringLiteral("-s"),
-                     QStringLiteral("%1x%2").arg(clip.width).arg(clip.height), QStringLiteral("-r"),
-                     QString::number(clip.fps), QStringLiteral("-i"), raw};
+    QStringList args {QStringLiteral("-v"),
+                      QStringLiteral("error"),
+                      QStringLiteral("-y"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("rawvideo"),
+                      QStringLiteral("-pix_fmt"),
+                      QStringLiteral("gray"),
+                      QStringLiteral("-s"),
+                      QStringLiteral("%1x%2").arg(clip.width).arg(clip.height),
+                      QStringLiteral("-r"),
+                      QString::number(clip.fps),
+                      QStringLiteral("-i"),
+                      raw};
     if (clip.audio) {
         const int rate = clip.kind == Kind::MjpegPcmAvi ? 16000 : 44100;
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)
-             << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map")
-             << QStringLiteral("1:a");
+             << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("1:a");
     }
     if (clip.kind == Kind::MjpegPcmAvi) {
-        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-q:v")
-             << QStringLiteral("3") << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p");
+        args << QStringLiteral("-c:v") << QStringLiteral("mjpeg") << QStringLiteral("-q:v") << QStringLiteral("3")
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p");
         if (clip.audio)
             args << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << QStringLiteral("-ac")
                  << QStringLiteral("1");
@@ -118,14 +124,12 @@ QString makeClip(const QString &folder, const QString &name, const ClipSpec &cli
         // Fixed key frame spacing: no scene-cut key frames, so a test knows
         // where each key frame is.
         args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-             << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("18")
-             << QStringLiteral("-g") << QString::number(clip.gop) << QStringLiteral("-keyint_min")
-             << QString::number(clip.gop) << QStringLiteral("-sc_threshold") << QStringLiteral("0")
-             << QStringLiteral("-bf") << QStringLiteral("0") << QStringLiteral("-pix_fmt")
-             << QStringLiteral("yuv420p");
+             << QStringLiteral("ultrafast") << QStringLiteral("-crf") << QStringLiteral("18") << QStringLiteral("-g")
+             << QString::number(clip.gop) << QStringLiteral("-keyint_min") << QString::number(clip.gop)
+             << QStringLiteral("-sc_threshold") << QStringLiteral("0") << QStringLiteral("-bf") << QStringLiteral("0")
+             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
         if (clip.audio)
-            args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
-                 << QStringLiteral("64k");
+            args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("64k");
         args << QStringLiteral("-f") << QStringLiteral("mp4");
     }
     args << path;

@@ -14,7 +14,7 @@ namespace clips {
 // JPEG and H.264 and is read back from what a renderer received.
 enum class Kind {
     MjpegPcmAvi, // MJPEG + 16-bit PCM in AVI, as the cameras write; every frame a key frame
-    H264AacMp4,  // H.264 (no B-frames, a key frame every `gop` frames) + AAC in MP4
+    H264AacMp4, // H.264 (no B-frames, a key frame every `gop` frames) + AAC in MP4
 };
 
 struct ClipSpec {

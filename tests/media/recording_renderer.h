@@ -16,7 +16,7 @@ namespace clips {
 
 // One frame a RecordingRenderer received.
 struct Shown {
-    int number = -1;      // read back from the picture
+    int number = -1; // read back from the picture
     qint64 timestamp = 0; // VideoFrame::timestamp
     QSize size;
     double clockMs = 0.0; // the master clock when the renderer got it

@@ -92,7 +92,8 @@ inline tqav::VideoFrame makeFrame(int width, int height, AVPixelFormat format, c
 inline tqav::VideoFrame solidFrame(int width, int height, AVPixelFormat format, const QColor &colour,
                                    qint64 timestampMs = 0)
 {
-    return makeFrame(width, height, format, [colour](int, int) { return colour; }, timestampMs);
+    return makeFrame(
+        width, height, format, [colour](int, int) { return colour; }, timestampMs);
 }
 
 // Four quadrants: red top left, green top right, blue bottom left, white
@@ -109,8 +110,8 @@ inline QColor quadrant(int x, int y, int width, int height)
 // A frame painted with those quadrants.
 inline tqav::VideoFrame quadrantFrame(int width, int height, AVPixelFormat format, qint64 timestampMs = 0)
 {
-    return makeFrame(width, height, format, [width, height](int x, int y) { return quadrant(x, y, width, height); },
-                     timestampMs);
+    return makeFrame(
+        width, height, format, [width, height](int x, int y) { return quadrant(x, y, width, height); }, timestampMs);
 }
 
 // Colours equal within `tolerance` per channel (YUV and JPEG round).

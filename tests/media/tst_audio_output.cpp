@@ -55,13 +55,12 @@ void tst_AudioOutput::initTestCase()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
     pulse.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pulse.start(pulseBinary, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                              QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-L"),
-                              QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
-                              QStringLiteral("module-null-sink sink_name=nullsink")});
+    pulse.start(pulseBinary,
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                 QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+                 QStringLiteral("module-null-sink sink_name=nullsink")});
     QVERIFY2(pulse.waitForStarted(10000), "starting pulseaudio");
-    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000),
-             "pulseaudio opens its socket");
+    QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(socket); }, 20000), "pulseaudio opens its socket");
 
     if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
         return;
@@ -88,13 +87,11 @@ void tst_AudioOutput::applyGain_data()
     QTest::addColumn<double>("gain");
     QTest::addColumn<QVector<qint16>>("input");
     QTest::addColumn<QVector<qint16>>("expected");
-    const QVector<qint16> input{0, 1000, -1000, 20000, -20000, 32767, -32768};
+    const QVector<qint16> input {0, 1000, -1000, 20000, -20000, 32767, -32768};
     QTest::newRow("unity") << 1.0 << input << input;
-    QTest::newRow("half") << 0.5 << input << QVector<qint16>{0, 500, -500, 10000, -10000, 16384, -16384};
-    QTest::newRow("double clips") << 2.0 << input
-                                  << QVector<qint16>{0, 2000, -2000, 32767, -32768, 32767, -32768};
-    QTest::newRow("ten times") << 10.0 << input
-                               << QVector<qint16>{0, 10000, -10000, 32767, -32768, 32767, -32768};
+    QTest::newRow("half") << 0.5 << input << QVector<qint16> {0, 500, -500, 10000, -10000, 16384, -16384};
+    QTest::newRow("double clips") << 2.0 << input << QVector<qint16> {0, 2000, -2000, 32767, -32768, 32767, -32768};
+    QTest::newRow("ten times") << 10.0 << input << QVector<qint16> {0, 10000, -10000, 32767, -32768, 32767, -32768};
     const QVector<qint16> silence(input.size(), 0);
     QTest::newRow("muted") << 0.0 << input << silence;
     QTest::newRow("negative") << -1.0 << input << silence;
@@ -179,8 +176,7 @@ void tst_AudioOutput::playsOnASoundDevice()
     // A freshly opened PulseAudio stream starts slowly (about 2 s of
     // latency), so of the 2 s of mono 44.1 kHz sound at least a fifth went.
     const qint64 consumed = player.audio()->consumedBytes();
-    QVERIFY2(consumed >= 44100 * 2 / 5,
-             qPrintable(QStringLiteral("the device took only %1 bytes").arg(consumed)));
+    QVERIFY2(consumed >= 44100 * 2 / 5, qPrintable(QStringLiteral("the device took only %1 bytes").arg(consumed)));
 }
 
 QTEST_GUILESS_MAIN(tst_AudioOutput)

@@ -34,9 +34,8 @@ class CountingFilter : public Filter
 public:
     explicit CountingFilter(QObject *parent = nullptr)
         : Filter(parent)
-    {
-    }
-    std::atomic<int> calls{0};
+    { }
+    std::atomic<int> calls {0};
 
 protected:
     VideoFrame process(const VideoFrame &in) override
@@ -179,7 +178,7 @@ void tst_AVPlayer::loadReportsStatusInOrder()
     QCOMPARE(player.mediaStatus(), LoadingMedia);
     QVERIFY2(!player.isLoaded(), "loading is asynchronous");
     QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), LoadedMedia, kLongWait);
-    QCOMPARE(statuses(status), (QList<int>{LoadingMedia, LoadedMedia}));
+    QCOMPARE(statuses(status), (QList<int> {LoadingMedia, LoadedMedia}));
     QVERIFY(player.isLoaded());
     QVERIFY2(!player.isPlaying(), "loading alone does not play");
     QCOMPARE(player.state(), AVPlayer::StoppedState);
@@ -195,8 +194,7 @@ void tst_AVPlayer::invalidFileNeverLoads_data()
     QTest::addColumn<bool>("create");
     QTest::newRow("zero bytes") << QStringLiteral("empty.avi") << QByteArray() << true;
     QTest::newRow("text renamed avi") << QStringLiteral("notes.avi")
-                                      << QByteArray("This is a shopping list, not a recording.\n").repeated(50)
-                                      << true;
+                                      << QByteArray("This is a shopping list, not a recording.\n").repeated(50) << true;
     QByteArray noise(64 * 1024, Qt::Uninitialized);
     for (int i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + (i >> 3) * 104729) & 0xff);
@@ -261,8 +259,8 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     qint64 elapsed = 0;
     QVERIFY2(playToEnd(player, &elapsed), "the recording plays to its end");
 
-    QCOMPARE(events, (QStringList{QStringLiteral("started"), QStringLiteral("EndOfMedia"),
-                                  QStringLiteral("stopped")}));
+    QCOMPARE(events,
+             (QStringList {QStringLiteral("started"), QStringLiteral("EndOfMedia"), QStringLiteral("stopped")}));
     QList<int> expected;
     for (int i = 0; i < kFrames; ++i)
         expected << i;
@@ -273,7 +271,9 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     for (const Shown &s : renderer.frames()) {
         QVERIFY2(s.clockMs >= s.timestamp - 2 && s.clockMs <= s.timestamp + 300,
                  qPrintable(QStringLiteral("frame %1 at %2 ms shown at clock %3 ms")
-                                .arg(s.number).arg(s.timestamp).arg(s.clockMs)));
+                                .arg(s.number)
+                                .arg(s.timestamp)
+                                .arg(s.clockMs)));
         QCOMPARE(s.timestamp, qint64(s.number) * kFrameMs);
     }
     QCOMPARE(player.state(), AVPlayer::StoppedState);
@@ -285,8 +285,8 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     events.clear();
     renderer.clear();
     QVERIFY2(playToEnd(player), "the second run plays to its end");
-    QCOMPARE(events, (QStringList{QStringLiteral("started"), QStringLiteral("EndOfMedia"),
-                                  QStringLiteral("stopped")}));
+    QCOMPARE(events,
+             (QStringList {QStringLiteral("started"), QStringLiteral("EndOfMedia"), QStringLiteral("stopped")}));
     QCOMPARE(renderer.count(), kFrames);
 }
 
@@ -330,8 +330,7 @@ void tst_AVPlayer::pauseResumeStop()
     QCOMPARE(paused.count(), 1);
     const int count = renderer.count();
     const qint64 position = player.position();
-    QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > count + 1; }, 400),
-             "frames go on while paused");
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.count() > count + 1; }, 400), "frames go on while paused");
     QCOMPARE(player.position(), position);
 
     player.pause(false);
@@ -374,8 +373,7 @@ void tst_AVPlayer::stopFromAnyState()
     } else if (state != QLatin1String("idle")) {
         QVERIFY(loadAndWait(player, mp4));
     }
-    if (state == QLatin1String("playing") || state == QLatin1String("paused")
-        || state == QLatin1String("seeking")) {
+    if (state == QLatin1String("playing") || state == QLatin1String("paused") || state == QLatin1String("seeking")) {
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
         if (state == QLatin1String("paused"))
@@ -564,9 +562,8 @@ void tst_AVPlayer::burstOfSeeksEndsOnTheLast()
         QTest::qWait(0); // one turn of the event loop between drags
     }
     // An earlier drag's last seek may finish while later requests still wait.
-    QTRY_VERIFY_WITH_TIMEOUT(!player.hasPendingSeek() && !finished.isEmpty()
-                                 && finished.last().at(0).toLongLong() == 1000,
-                             kLongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !player.hasPendingSeek() && !finished.isEmpty() && finished.last().at(0).toLongLong() == 1000, kLongWait);
     QVERIFY2(finished.count() <= 50, "at most one report per request");
     if (paused) {
         QCOMPARE(renderer.lastNumber(), 25);
@@ -693,8 +690,7 @@ void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
         player.seek(qint64(frame) * kFrameMs);
         QVERIFY(finished.wait(kLongWait));
         QCOMPARE(finished.first().at(0).toLongLong(), qint64(frame) * kFrameMs);
-        QVERIFY2(renderer.numbers().contains(frame),
-                 qPrintable(QStringLiteral("seek target %1 not shown").arg(frame)));
+        QVERIFY2(renderer.numbers().contains(frame), qPrintable(QStringLiteral("seek target %1 not shown").arg(frame)));
     }
 }
 

@@ -83,9 +83,8 @@ void tst_ControllerCalls::playPauseStepResumeStop()
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
-    connect(&player, &AVPlayer::mediaStatusChanged, this, [&](MediaStatus s) {
-        events << QStringLiteral("status %1").arg(int(s));
-    });
+    connect(&player, &AVPlayer::mediaStatusChanged, this,
+            [&](MediaStatus s) { events << QStringLiteral("status %1").arg(int(s)); });
     QSignalSpy finished(&player, &AVPlayer::seekFinished);
 
     // load: stop (nothing plays: no stopped() to wait for), file, load.
@@ -94,8 +93,9 @@ void tst_ControllerCalls::playPauseStepResumeStop()
     player.setFile(first);
     player.load();
     QTRY_VERIFY_WITH_TIMEOUT(player.mediaStatus() == LoadedMedia, kLongWait);
-    QCOMPARE(events, (QStringList{QStringLiteral("status %1").arg(int(LoadingMedia)),
-                                  QStringLiteral("status %1").arg(int(LoadedMedia))}));
+    QCOMPARE(events,
+             (QStringList {QStringLiteral("status %1").arg(int(LoadingMedia)),
+                           QStringLiteral("status %1").arg(int(LoadedMedia))}));
     events.clear();
 
     // Start from idle: its clock from 0, the speed, play, the slider's range.
@@ -215,9 +215,10 @@ void tst_ControllerCalls::endOfRecordingThenTheNext()
     QTRY_VERIFY_WITH_TIMEOUT(events.count(status(EndOfMedia)) == 2 && events.last() == QStringLiteral("stopped"),
                              kLongWait);
     QVERIFY2(!playingWhenEnded, "at EndOfMedia the player no longer plays");
-    QCOMPARE(events, (QStringList{status(LoadingMedia), status(LoadedMedia), status(EndOfMedia),
-                                  status(LoadingMedia), QStringLiteral("stopped"), status(LoadedMedia),
-                                  status(EndOfMedia), QStringLiteral("stopped")}));
+    QCOMPARE(
+        events,
+        (QStringList {status(LoadingMedia), status(LoadedMedia), status(EndOfMedia), status(LoadingMedia),
+                      QStringLiteral("stopped"), status(LoadedMedia), status(EndOfMedia), QStringLiteral("stopped")}));
     QCOMPARE(renderer.lastNumber(), 24);
     QCOMPARE(player.file(), third);
 }

@@ -94,14 +94,14 @@ void tst_FrameConverter::rangeAndMatrixOfTheFrame_data()
                                         << QColor(255, 255, 255);
     // MJPEG: full range, whatever the flag says. A studio-range reading
     // would crush 16 to black and lift 128 to 130.
-    QTest::newRow("yuvj420p dark grey") << int(AV_PIX_FMT_YUVJ420P) << int(AVCOL_RANGE_UNSPECIFIED) << unspecified
-                                        << 16 << 128 << 128 << QColor(16, 16, 16);
-    QTest::newRow("yuvj420p flagged full") << int(AV_PIX_FMT_YUVJ420P) << int(AVCOL_RANGE_JPEG) << unspecified
-                                           << 200 << 128 << 128 << QColor(200, 200, 200);
-    QTest::newRow("yuvj422p dark grey") << int(AV_PIX_FMT_YUVJ422P) << int(AVCOL_RANGE_JPEG) << unspecified << 16
+    QTest::newRow("yuvj420p dark grey") << int(AV_PIX_FMT_YUVJ420P) << int(AVCOL_RANGE_UNSPECIFIED) << unspecified << 16
                                         << 128 << 128 << QColor(16, 16, 16);
-    QTest::newRow("yuv420p flagged full") << int(AV_PIX_FMT_YUV420P) << int(AVCOL_RANGE_JPEG) << unspecified << 16
-                                          << 128 << 128 << QColor(16, 16, 16);
+    QTest::newRow("yuvj420p flagged full") << int(AV_PIX_FMT_YUVJ420P) << int(AVCOL_RANGE_JPEG) << unspecified << 200
+                                           << 128 << 128 << QColor(200, 200, 200);
+    QTest::newRow("yuvj422p dark grey") << int(AV_PIX_FMT_YUVJ422P) << int(AVCOL_RANGE_JPEG) << unspecified << 16 << 128
+                                        << 128 << QColor(16, 16, 16);
+    QTest::newRow("yuv420p flagged full")
+        << int(AV_PIX_FMT_YUV420P) << int(AVCOL_RANGE_JPEG) << unspecified << 16 << 128 << 128 << QColor(16, 16, 16);
     // Pure red in BT.709 studio range; read as BT.601 it comes out about
     // (233, 0, 2).
     QTest::newRow("bt709 red") << int(AV_PIX_FMT_YUV420P) << limited << int(AVCOL_SPC_BT709) << 63 << 102 << 240

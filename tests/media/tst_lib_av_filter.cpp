@@ -91,15 +91,13 @@ void tst_LibAVFilter::crop_data()
     QTest::newRow("zoom's options, centre spans all four")
         << int(AV_PIX_FMT_YUV420P) << "format=pix_fmts=rgb24,crop=32:24:16:12" << QSize(32, 24) << QPoint(2, 2)
         << QColor(Qt::red) << QPoint(29, 21) << QColor(Qt::white);
-    QTest::newRow("odd offsets, rgb24 first") << int(AV_PIX_FMT_YUV420P) << "format=pix_fmts=rgb24,crop=15:11:33:25"
-                                              << QSize(15, 11) << QPoint(1, 1) << QColor(Qt::white)
-                                              << QPoint(13, 9) << QColor(Qt::white);
-    QTest::newRow("whole frame") << int(AV_PIX_FMT_YUV420P) << "format=pix_fmts=rgb24,crop=64:48:0:0"
-                                 << QSize(64, 48) << QPoint(2, 2) << QColor(Qt::red) << QPoint(61, 45)
-                                 << QColor(Qt::white);
-    QTest::newRow("rgb24 input") << int(AV_PIX_FMT_RGB24) << "format=pix_fmts=rgb24,crop=32:24:0:24"
-                                 << QSize(32, 24) << QPoint(0, 0) << QColor(Qt::blue) << QPoint(31, 23)
-                                 << QColor(Qt::blue);
+    QTest::newRow("odd offsets, rgb24 first")
+        << int(AV_PIX_FMT_YUV420P) << "format=pix_fmts=rgb24,crop=15:11:33:25" << QSize(15, 11) << QPoint(1, 1)
+        << QColor(Qt::white) << QPoint(13, 9) << QColor(Qt::white);
+    QTest::newRow("whole frame") << int(AV_PIX_FMT_YUV420P) << "format=pix_fmts=rgb24,crop=64:48:0:0" << QSize(64, 48)
+                                 << QPoint(2, 2) << QColor(Qt::red) << QPoint(61, 45) << QColor(Qt::white);
+    QTest::newRow("rgb24 input") << int(AV_PIX_FMT_RGB24) << "format=pix_fmts=rgb24,crop=32:24:0:24" << QSize(32, 24)
+                                 << QPoint(0, 0) << QColor(Qt::blue) << QPoint(31, 23) << QColor(Qt::blue);
 }
 
 void tst_LibAVFilter::crop()
@@ -190,8 +188,8 @@ void tst_LibAVFilter::badOptionsPassFrames()
         const tqav::VideoFrame out = filter.process(in);
         QVERIFY2(out.avFrame() == in.avFrame(), "a graph that cannot run passes the frame itself on");
     }
-    QVERIFY2(warnings.size() == 1, "one warning for the option string, not one per frame: "
-                                       + warnings.join(QLatin1Char('\n')).toUtf8());
+    QVERIFY2(warnings.size() == 1,
+             "one warning for the option string, not one per frame: " + warnings.join(QLatin1Char('\n')).toUtf8());
     QVERIFY2(warnings.first().contains(options), "the warning names the options");
 
     // Good options afterwards work at once and warn about nothing.

@@ -91,7 +91,7 @@ void tst_OpenGLWidgetRenderer::draws_data()
         << int(AV_PIX_FMT_YUV420P) << int(tqav::CustomAspectRation) << QSize(320, 320) << QSize(64, 48)
         << QRect(0, 70, 320, 180);
     QTest::newRow("yuv420p, video ratio, wide widget") << int(AV_PIX_FMT_YUV420P) << int(tqav::VideoAspectRatio)
-                                                      << QSize(400, 180) << QSize(64, 48) << QRect(80, 0, 240, 180);
+                                                       << QSize(400, 180) << QSize(64, 48) << QRect(80, 0, 240, 180);
     QTest::newRow("rgb24 of the zoom, video ratio") << int(AV_PIX_FMT_RGB24) << int(tqav::VideoAspectRatio)
                                                     << QSize(320, 180) << QSize(48, 48) << QRect(70, 0, 180, 180);
     QTest::newRow("bgra, stretched") << int(AV_PIX_FMT_BGRA) << int(tqav::RendererAspectRatio) << QSize(300, 100)
@@ -177,8 +177,8 @@ void tst_OpenGLWidgetRenderer::sizeAndFormatChanges()
         AVPixelFormat format;
         QColor colour;
     } steps[] = {
-        {64, 48, AV_PIX_FMT_YUV420P, Qt::red},    {64, 48, AV_PIX_FMT_YUV420P, Qt::blue},
-        {32, 24, AV_PIX_FMT_YUV420P, Qt::green},  {32, 24, AV_PIX_FMT_RGB24, Qt::yellow},
+        {64, 48, AV_PIX_FMT_YUV420P, Qt::red},   {64, 48, AV_PIX_FMT_YUV420P, Qt::blue},
+        {32, 24, AV_PIX_FMT_YUV420P, Qt::green}, {32, 24, AV_PIX_FMT_RGB24, Qt::yellow},
         {40, 30, AV_PIX_FMT_RGB24, Qt::magenta}, {32, 24, AV_PIX_FMT_YUV420P, Qt::white},
     };
     for (const auto &step : steps) {

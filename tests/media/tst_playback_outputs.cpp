@@ -54,19 +54,18 @@ void tst_PlaybackOutputs::initTestCase()
     // 6 s of 320 x 180 H.264 in four coloured quadrants, as the cameras'
     // MP4 files (no B-frames, a key frame a second).
     clip = dir.filePath(QStringLiteral("20190101_120000.MP4"));
-    const QString source = QStringLiteral(
-        "color=c=red:s=320x180:r=25:d=6,"
-        "drawbox=x=160:y=0:w=160:h=90:color=lime:t=fill,"
-        "drawbox=x=0:y=90:w=160:h=90:color=blue:t=fill,"
-        "drawbox=x=160:y=90:w=160:h=90:color=white:t=fill");
+    const QString source = QStringLiteral("color=c=red:s=320x180:r=25:d=6,"
+                                          "drawbox=x=160:y=0:w=160:h=90:color=lime:t=fill,"
+                                          "drawbox=x=0:y=90:w=160:h=90:color=blue:t=fill,"
+                                          "drawbox=x=160:y=90:w=160:h=90:color=white:t=fill");
     QString error;
-    QVERIFY2(clips::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
-                               QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),
-                               QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("25"),
-                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip},
-                              &error),
-             qPrintable(error));
+    QVERIFY2(
+        clips::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                          QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"), QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"),
+                          QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip},
+                         &error),
+        qPrintable(error));
     tqav::Widgets::registerRenderers();
 }
 

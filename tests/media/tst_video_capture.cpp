@@ -37,15 +37,20 @@ void tst_VideoCapture::fileName_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("recording at 12.345 s")
-        << "20190101_120000_CH1_" << qint64(12345) << "jpg" << "20190101_120000_CH1_12.345.jpg";
-    QTest::newRow("format in upper case gives a lower-case suffix")
-        << "A_CH1_" << qint64(12345) << "JPG" << "A_CH1_12.345.jpg";
-    QTest::newRow("whole seconds keep three decimals") << "A_" << qint64(7000) << "png" << "A_7.000.png";
-    QTest::newRow("first frame") << "A_" << qint64(0) << "jpg" << "A_0.000.jpg";
-    QTest::newRow("milliseconds below ten") << "A_" << qint64(3004) << "jpg" << "A_3.004.jpg";
-    QTest::newRow("an hour in") << "B" << qint64(3600001) << "jpg" << "B3600.001.jpg";
-    QTest::newRow("no name") << "" << qint64(1500) << "png" << "1.500.png";
+    QTest::newRow("recording at 12.345 s") << "20190101_120000_CH1_" << qint64(12345) << "jpg"
+                                           << "20190101_120000_CH1_12.345.jpg";
+    QTest::newRow("format in upper case gives a lower-case suffix") << "A_CH1_" << qint64(12345) << "JPG"
+                                                                    << "A_CH1_12.345.jpg";
+    QTest::newRow("whole seconds keep three decimals") << "A_" << qint64(7000) << "png"
+                                                       << "A_7.000.png";
+    QTest::newRow("first frame") << "A_" << qint64(0) << "jpg"
+                                 << "A_0.000.jpg";
+    QTest::newRow("milliseconds below ten") << "A_" << qint64(3004) << "jpg"
+                                            << "A_3.004.jpg";
+    QTest::newRow("an hour in") << "B" << qint64(3600001) << "jpg"
+                                << "B3600.001.jpg";
+    QTest::newRow("no name") << "" << qint64(1500) << "png"
+                             << "1.500.png";
 }
 
 void tst_VideoCapture::fileName()
@@ -194,12 +199,13 @@ void tst_VideoCapture::asyncSavesOnOwnerThread()
     QThread *emittedOn = nullptr;
     bool fileThere = false;
     // Direct connection: the slot runs on whatever thread emits.
-    connect(&vc, &tqav::VideoCapture::saved, this,
-            [&](const QString &path) {
-                emittedOn = QThread::currentThread();
-                fileThere = QFileInfo(path).size() > 0;
-            },
-            Qt::DirectConnection);
+    connect(
+        &vc, &tqav::VideoCapture::saved, this,
+        [&](const QString &path) {
+            emittedOn = QThread::currentThread();
+            fileThere = QFileInfo(path).size() > 0;
+        },
+        Qt::DirectConnection);
     QSignalSpy saved(&vc, &tqav::VideoCapture::saved);
     vc.capture();
     // The frame may change while the writer works; it keeps the one captured.

@@ -83,10 +83,10 @@ void tst_VideoRenderer::outRect_data()
         << int(tqav::CustomAspectRation) << wide << QSize(1000, 450) << QSize(640, 480) << QRect(100, 0, 800, 450);
     QTest::newRow("16:9 box, exact fit") << int(tqav::CustomAspectRation) << wide << QSize(1920, 1080)
                                          << QSize(640, 480) << QRect(0, 0, 1920, 1080);
-    QTest::newRow("video 4:3 in 16:9 widget") << int(tqav::VideoAspectRatio) << wide << QSize(1600, 900)
-                                              << QSize(640, 480) << QRect(200, 0, 1200, 900);
-    QTest::newRow("video ratio of a zoomed crop") << int(tqav::VideoAspectRatio) << wide << QSize(800, 450)
-                                                  << QSize(300, 300) << QRect(175, 0, 450, 450);
+    QTest::newRow("video 4:3 in 16:9 widget")
+        << int(tqav::VideoAspectRatio) << wide << QSize(1600, 900) << QSize(640, 480) << QRect(200, 0, 1200, 900);
+    QTest::newRow("video ratio of a zoomed crop")
+        << int(tqav::VideoAspectRatio) << wide << QSize(800, 450) << QSize(300, 300) << QRect(175, 0, 450, 450);
     QTest::newRow("video ratio before any frame: whole widget")
         << int(tqav::VideoAspectRatio) << wide << QSize(800, 450) << QSize() << QRect(0, 0, 800, 450);
     // A zero, negative or NaN ratio would divide by zero; the frame's own
@@ -116,9 +116,9 @@ void tst_VideoRenderer::outRect()
     r.setOutAspectRatioMode(tqav::OutAspectRatioMode(mode));
     r.setOutAspectRatio(ratio);
     const QRect got = r.rectFor(widgetSize, frameSize);
-    QVERIFY2(got == expected, QByteArray("picture rectangle ") + QByteArray::number(got.x()) + ','
-                                  + QByteArray::number(got.y()) + ' ' + QByteArray::number(got.width()) + 'x'
-                                  + QByteArray::number(got.height()));
+    QVERIFY2(got == expected,
+             QByteArray("picture rectangle ") + QByteArray::number(got.x()) + ',' + QByteArray::number(got.y()) + ' '
+                 + QByteArray::number(got.width()) + 'x' + QByteArray::number(got.height()));
 }
 
 void tst_VideoRenderer::aspectSettersNotify()

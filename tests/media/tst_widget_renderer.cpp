@@ -14,7 +14,7 @@ namespace {
 class CountingRenderer : public tqav::WidgetRenderer
 {
 public:
-    std::atomic<int> paints{0};
+    std::atomic<int> paints {0};
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -90,8 +90,8 @@ void tst_WidgetRenderer::paintsWithBars_data()
     // The 16:9 box the player sets up, and the frame's own shape when zoomed.
     QTest::newRow("16:9 box, 4:3 frame, square widget")
         << int(tqav::CustomAspectRation) << QSize(320, 320) << QSize(64, 48) << QRect(0, 70, 320, 180);
-    QTest::newRow("16:9 box, wide widget") << int(tqav::CustomAspectRation) << QSize(400, 180) << QSize(64, 48)
-                                           << QRect(40, 0, 320, 180);
+    QTest::newRow("16:9 box, wide widget")
+        << int(tqav::CustomAspectRation) << QSize(400, 180) << QSize(64, 48) << QRect(40, 0, 320, 180);
     QTest::newRow("video ratio 4:3 in a wide widget")
         << int(tqav::VideoAspectRatio) << QSize(400, 180) << QSize(64, 48) << QRect(80, 0, 240, 180);
     QTest::newRow("video ratio of a square crop")

@@ -10,19 +10,18 @@
 
 namespace {
 
-const QByteArray pciIds =
-    "# comment line\n"
-    "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
-    "\t67df  Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]\n"
-    "\t\t1002 0b31  Radeon RX 580\n"
-    "8086  Intel Corporation\n"
-    "\t2a42  Mobile 4 Series Chipset Integrated Graphics Controller\n"
-    "\t\t17aa 2112  ThinkPad T400\n"
-    "\t2e32  4 Series Chipset Integrated Graphics Controller\n"
-    "\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
-    "\t7190  440BX/ZX/DX - 82443BX/ZX/DX Host bridge\n"
-    "C 03  Display controller\n"
-    "\t00  VGA compatible controller\n";
+const QByteArray pciIds = "# comment line\n"
+                          "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
+                          "\t67df  Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]\n"
+                          "\t\t1002 0b31  Radeon RX 580\n"
+                          "8086  Intel Corporation\n"
+                          "\t2a42  Mobile 4 Series Chipset Integrated Graphics Controller\n"
+                          "\t\t17aa 2112  ThinkPad T400\n"
+                          "\t2e32  4 Series Chipset Integrated Graphics Controller\n"
+                          "\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
+                          "\t7190  440BX/ZX/DX - 82443BX/ZX/DX Host bridge\n"
+                          "C 03  Display controller\n"
+                          "\t00  VGA compatible controller\n";
 
 } // namespace
 
@@ -43,24 +42,23 @@ void tst_TQDisplayAdapters::descriptions_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("G41 desktop graphics carry the chipset name")
-        << QByteArrayList{"0000:00:02.0|0x030000|0x8086|0x2e32"}
-        << QStringList{"Intel Corporation 4 Series Chipset Integrated Graphics Controller [G41]"};
+        << QByteArrayList {"0000:00:02.0|0x030000|0x8086|0x2e32"}
+        << QStringList {"Intel Corporation 4 Series Chipset Integrated Graphics Controller [G41]"};
     QTest::newRow("GM45 mobile graphics carry the family's names")
-        << QByteArrayList{"0000:00:02.0|0x030000|0x8086|0x2a42"}
-        << QStringList{"Intel Corporation Mobile 4 Series Chipset Integrated Graphics Controller [GM45/GS45/GL40]"};
+        << QByteArrayList {"0000:00:02.0|0x030000|0x8086|0x2a42"}
+        << QStringList {"Intel Corporation Mobile 4 Series Chipset Integrated Graphics Controller [GM45/GS45/GL40]"};
     QTest::newRow("other graphics keep the database name")
-        << QByteArrayList{"0000:00:02.0|0x030000|0x8086|0x3e92"}
-        << QStringList{"Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]"};
+        << QByteArrayList {"0000:00:02.0|0x030000|0x8086|0x3e92"}
+        << QStringList {"Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]"};
     QTest::newRow("only display-class devices, in slot order")
-        << QByteArrayList{"0000:01:00.0|0x030000|0x1002|0x67df", "0000:00:00.0|0x060000|0x8086|0x7190",
-                          "0000:00:02.0|0x038000|0x8086|0x3e92"}
-        << QStringList{"Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]",
-                       "Advanced Micro Devices, Inc. [AMD/ATI] Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]"};
+        << QByteArrayList {"0000:01:00.0|0x030000|0x1002|0x67df", "0000:00:00.0|0x060000|0x8086|0x7190",
+                           "0000:00:02.0|0x038000|0x8086|0x3e92"}
+        << QStringList {"Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]",
+                        "Advanced Micro Devices, Inc. [AMD/ATI] Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]"};
     QTest::newRow("unknown device shows its ids")
-        << QByteArrayList{"0000:00:02.0|0x030000|0x1234|0xbeef"} << QStringList{"pci 1234:beef"};
-    QTest::newRow("unreadable class is skipped")
-        << QByteArrayList{"0000:00:02.0|zz|0x8086|0x2e32"} << QStringList();
-    QTest::newRow("no display devices") << QByteArrayList{"0000:00:00.0|0x060000|0x8086|0x7190"} << QStringList();
+        << QByteArrayList {"0000:00:02.0|0x030000|0x1234|0xbeef"} << QStringList {"pci 1234:beef"};
+    QTest::newRow("unreadable class is skipped") << QByteArrayList {"0000:00:02.0|zz|0x8086|0x2e32"} << QStringList();
+    QTest::newRow("no display devices") << QByteArrayList {"0000:00:00.0|0x060000|0x8086|0x7190"} << QStringList();
 }
 
 void tst_TQDisplayAdapters::descriptions()
@@ -89,8 +87,9 @@ void tst_TQDisplayAdapters::missingTreeGivesNoAdapters()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed");
-    QVERIFY(platform::displayAdapterDescriptions(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("none")))
-                .isEmpty());
+    QVERIFY(
+        platform::displayAdapterDescriptions(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("none")))
+            .isEmpty());
 }
 
 void tst_TQDisplayAdapters::missingDatabaseGivesIds()
@@ -104,7 +103,7 @@ void tst_TQDisplayAdapters::missingDatabaseGivesIds()
     QVERIFY(fixture::writeFile(folder + QStringLiteral("/device"), "0x2e32\n"));
     QCOMPARE(platform::displayAdapterDescriptions(dir.filePath(QStringLiteral("devices")),
                                                   dir.filePath(QStringLiteral("missing.ids"))),
-             QStringList{QStringLiteral("pci 8086:2e32 [G41]")});
+             QStringList {QStringLiteral("pci 8086:2e32 [G41]")});
 }
 
 QTEST_GUILESS_MAIN(tst_TQDisplayAdapters)

@@ -46,7 +46,9 @@ class StandInScreenSaver : public QObject, protected QDBusContext
 public:
     enum Mode { Answer, Silent, Refuse };
 
-    explicit StandInScreenSaver(Mode mode) : mode(mode) {}
+    explicit StandInScreenSaver(Mode mode)
+        : mode(mode)
+    { }
 
     QStringList calls() const
     {
@@ -126,26 +128,27 @@ public:
             return false;
         }
         const QString config = dir.filePath(QStringLiteral("bus.conf"));
-        const QString text = QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig>\n"
-            "  <type>session</type>\n"
-            "  <listen>unix:dir=%1</listen>\n"
-            "  <auth>EXTERNAL</auth>\n"
-            "  <policy context=\"default\">\n"
-            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-            "    <allow eavesdrop=\"true\"/>\n"
-            "    <allow own=\"*\"/>\n"
-            "  </policy>\n"
-            "</busconfig>\n").arg(dir.path());
+        const QString text =
+            QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig>\n"
+                           "  <type>session</type>\n"
+                           "  <listen>unix:dir=%1</listen>\n"
+                           "  <auth>EXTERNAL</auth>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                           "    <allow eavesdrop=\"true\"/>\n"
+                           "    <allow own=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n")
+                .arg(dir.path());
         if (!fixture::writeFile(config, text.toUtf8())) {
             *why = QStringLiteral("cannot write the bus configuration");
             return false;
         }
         daemon.setProgram(tool);
-        daemon.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                             QStringLiteral("--print-address")});
+        daemon.setArguments(
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         daemon.start();
         if (!daemon.waitForStarted(5000)) {
             *why = QStringLiteral("dbus-daemon did not start: ") + daemon.errorString();
@@ -193,7 +196,7 @@ public:
 private:
     QTemporaryDir dir;
     QProcess daemon;
-    QDBusConnection serviceConnection{QString()};
+    QDBusConnection serviceConnection {QString()};
     QThread standInThread;
     StandInScreenSaver *standIn = nullptr;
 };
@@ -287,12 +290,11 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("no service on the bus") << false << int(StandInScreenSaver::Answer) << QStringList();
-    QTest::newRow("service refuses")
-        << true << int(StandInScreenSaver::Refuse)
-        << QStringList{QStringLiteral("Inhibit /org/freedesktop/ScreenSaver refused")};
+    QTest::newRow("service refuses") << true << int(StandInScreenSaver::Refuse)
+                                     << QStringList {QStringLiteral("Inhibit /org/freedesktop/ScreenSaver refused")};
     QTest::newRow("service never answers")
         << true << int(StandInScreenSaver::Silent)
-        << QStringList{QStringLiteral("Inhibit /org/freedesktop/ScreenSaver unanswered")};
+        << QStringList {QStringLiteral("Inhibit /org/freedesktop/ScreenSaver unanswered")};
 }
 
 void tst_TQDisplayAwake::failedInhibitHoldsNothing()

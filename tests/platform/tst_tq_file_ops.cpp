@@ -25,14 +25,17 @@ void tst_TQFileOps::moveFileNoReplace_data()
     QTest::addColumn<bool>("moves");
     QTest::addColumn<int>("error");
 
-    QTest::newRow("free destination") << "a_EXIT.AVI" << "a_RCVR.AVI" << true << false << true << 0;
-    QTest::newRow("existing destination is never replaced")
-        << "a_EXIT.AVI" << "a_RCVR.AVI" << true << true << false << EEXIST;
-    QTest::newRow("missing source") << "a_EXIT.AVI" << "a_RCVR.AVI" << false << false << false << ENOENT;
-    QTest::newRow("onto itself") << "a_EXIT.AVI" << "a_EXIT.AVI" << true << true << false << EEXIST;
+    QTest::newRow("free destination") << "a_EXIT.AVI"
+                                      << "a_RCVR.AVI" << true << false << true << 0;
+    QTest::newRow("existing destination is never replaced") << "a_EXIT.AVI"
+                                                            << "a_RCVR.AVI" << true << true << false << EEXIST;
+    QTest::newRow("missing source") << "a_EXIT.AVI"
+                                    << "a_RCVR.AVI" << false << false << false << ENOENT;
+    QTest::newRow("onto itself") << "a_EXIT.AVI"
+                                 << "a_EXIT.AVI" << true << true << false << EEXIST;
     // On Linux a backslash is part of the name, not a folder separator.
-    QTest::newRow("backslash in the name")
-        << "DCIM\\a_EXIT.AVI" << "DCIM\\a_RCVR.AVI" << true << false << true << 0;
+    QTest::newRow("backslash in the name") << "DCIM\\a_EXIT.AVI"
+                                           << "DCIM\\a_RCVR.AVI" << true << false << true << 0;
 }
 
 void tst_TQFileOps::moveFileNoReplace()

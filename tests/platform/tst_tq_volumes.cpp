@@ -51,40 +51,39 @@ void tst_TQVolumes::volumeRoots_data()
                               "23 28 0:22 / /sys rw,relatime - sysfs sysfs rw\n"
                               "28 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
                               "30 28 0:25 / /run rw,nosuid shared:5 - tmpfs tmpfs rw,mode=755\n";
-    QTest::newRow("device mounts only, sorted by mount point")
-        << system + "90 28 8:33 / /media/u/ZETA rw shared:40 - vfat /dev/sdc1 rw\n"
-                    "91 28 8:17 / /media/u/ALPHA rw shared:41 - vfat /dev/sdb1 rw\n"
-        << QStringList{"/", "/media/u/ALPHA", "/media/u/ZETA"};
+    QTest::newRow("device mounts only, sorted by mount point") << system
+            + "90 28 8:33 / /media/u/ZETA rw shared:40 - vfat /dev/sdc1 rw\n"
+              "91 28 8:17 / /media/u/ALPHA rw shared:41 - vfat /dev/sdb1 rw\n"
+                                                               << QStringList {"/", "/media/u/ALPHA", "/media/u/ZETA"};
     QTest::newRow("escaped space, tab and backslash in the mount point")
         << QByteArray("90 28 8:17 / /media/u/MY\\040CARD\\011X\\134Y rw - vfat /dev/sdb1 rw\n")
-        << QStringList{"/media/u/MY CARD\tX\\Y"};
+        << QStringList {"/media/u/MY CARD\tX\\Y"};
     QTest::newRow("no optional fields, several optional fields")
         << QByteArray("90 28 8:17 / /mnt/a rw - vfat /dev/sdb1 rw\n"
                       "91 28 8:33 / /mnt/b rw shared:1 master:2 propagate_from:3 - vfat /dev/sdc1 rw\n")
-        << QStringList{"/mnt/a", "/mnt/b"};
+        << QStringList {"/mnt/a", "/mnt/b"};
     QTest::newRow("a folder mounted elsewhere is not a volume root")
         << QByteArray("90 28 8:17 / /mnt/card rw - vfat /dev/sdb1 rw\n"
                       "91 28 8:17 /DCIM /mnt/dcim rw - vfat /dev/sdb1 rw\n")
-        << QStringList{"/mnt/card"};
+        << QStringList {"/mnt/card"};
     QTest::newRow("a later mount on the same path hides the card")
         << QByteArray("90 28 8:17 / /mnt/card rw - vfat /dev/sdb1 rw\n"
                       "91 90 0:50 / /mnt/card rw - tmpfs tmpfs rw\n")
-        << QStringList{};
+        << QStringList {};
     QTest::newRow("a path mounted twice is listed once")
         << QByteArray("90 28 8:17 / /mnt/card rw - vfat /dev/sdb1 rw\n"
                       "91 90 8:33 / /mnt/card/ rw - vfat /dev/sdc1 rw\n")
-        << QStringList{"/mnt/card"};
-    QTest::newRow("malformed lines are skipped")
-        << QByteArray("garbage\n"
-                      "1 2 3\n"
-                      "90 28 8:17 / /mnt/nosource rw - vfat\n"
-                      "90 28 8:17 / /mnt/noseparator rw vfat /dev/sdb1 rw\n"
-                      "\n\n"
-                      "92 28 8:49 / /mnt/good rw - vfat /dev/sdd1 rw")
-        << QStringList{"/mnt/good"};
-    QTest::newRow("source /dev/ alone is not a device") << QByteArray("90 28 8:17 / /mnt/a rw - vfat /dev/ rw\n")
-                                                        << QStringList{};
-    QTest::newRow("empty table") << QByteArray() << QStringList{};
+        << QStringList {"/mnt/card"};
+    QTest::newRow("malformed lines are skipped") << QByteArray("garbage\n"
+                                                               "1 2 3\n"
+                                                               "90 28 8:17 / /mnt/nosource rw - vfat\n"
+                                                               "90 28 8:17 / /mnt/noseparator rw vfat /dev/sdb1 rw\n"
+                                                               "\n\n"
+                                                               "92 28 8:49 / /mnt/good rw - vfat /dev/sdd1 rw")
+                                                 << QStringList {"/mnt/good"};
+    QTest::newRow("source /dev/ alone is not a device")
+        << QByteArray("90 28 8:17 / /mnt/a rw - vfat /dev/ rw\n") << QStringList {};
+    QTest::newRow("empty table") << QByteArray() << QStringList {};
 }
 
 void tst_TQVolumes::volumeRoots()
@@ -123,17 +122,22 @@ void tst_TQVolumes::isRemovableVolume_data()
     QTest::addColumn<QByteArray>("mmcType");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("card reader, partition") << cardReaderBus << "sdb" << "sdb1" << QByteArray("1") << QByteArray() << true;
-    QTest::newRow("card reader, whole disk") << cardReaderBus << "sdb" << "" << QByteArray("1") << QByteArray() << true;
-    QTest::newRow("USB disk without the removable flag") << usbBus << "sdc" << "sdc1" << QByteArray("0") << QByteArray()
-                                                         << true;
-    QTest::newRow("SD card in an MMC slot") << mmcBus << "mmcblk0" << "mmcblk0p1" << QByteArray("0") << QByteArray("SD")
-                                            << true;
-    QTest::newRow("internal eMMC") << mmcBus << "mmcblk0" << "mmcblk0p1" << QByteArray("0") << QByteArray("MMC") << false;
-    QTest::newRow("fixed SATA disk") << sataBus << "sda" << "sda1" << QByteArray("0") << QByteArray() << false;
-    QTest::newRow("no removable attribute") << sataBus << "sda" << "sda1" << QByteArray() << QByteArray() << false;
-    QTest::newRow("unexpected removable value") << sataBus << "sda" << "sda1" << QByteArray("yes") << QByteArray()
-                                                << false;
+    QTest::newRow("card reader, partition") << cardReaderBus << "sdb"
+                                            << "sdb1" << QByteArray("1") << QByteArray() << true;
+    QTest::newRow("card reader, whole disk") << cardReaderBus << "sdb"
+                                             << "" << QByteArray("1") << QByteArray() << true;
+    QTest::newRow("USB disk without the removable flag") << usbBus << "sdc"
+                                                         << "sdc1" << QByteArray("0") << QByteArray() << true;
+    QTest::newRow("SD card in an MMC slot") << mmcBus << "mmcblk0"
+                                            << "mmcblk0p1" << QByteArray("0") << QByteArray("SD") << true;
+    QTest::newRow("internal eMMC") << mmcBus << "mmcblk0"
+                                   << "mmcblk0p1" << QByteArray("0") << QByteArray("MMC") << false;
+    QTest::newRow("fixed SATA disk") << sataBus << "sda"
+                                     << "sda1" << QByteArray("0") << QByteArray() << false;
+    QTest::newRow("no removable attribute") << sataBus << "sda"
+                                            << "sda1" << QByteArray() << QByteArray() << false;
+    QTest::newRow("unexpected removable value") << sataBus << "sda"
+                                                << "sda1" << QByteArray("yes") << QByteArray() << false;
 }
 
 void tst_TQVolumes::isRemovableVolume()
@@ -211,14 +215,46 @@ void tst_TQVolumes::volumeLabel_data()
 
     // node: "fat" is a FAT image with fatLabel, "plain" a file holding no
     // file system, "fifo" a named pipe (probing it must not block).
-    QTest::newRow("FAT label, case kept") << "fat" << "Velkor" << "" << "" << "Velkor";
-    QTest::newRow("FAT label with a hyphen") << "fat" << "PLIM-SEQ" << "" << "" << "PLIM-SEQ";
-    QTest::newRow("label on the card wins over the link") << "fat" << "TARN" << "OLDNAME" << "sdb1" << "TARN";
-    QTest::newRow("FAT image without a label") << "fat" << "" << "" << "" << "";
-    QTest::newRow("unreadable node: the system's link") << "plain" << "" << "PLIM-SE" << "sdb1" << "PLIM-SE";
-    QTest::newRow("escaped link name") << "plain" << "" << "My\\x20Card\\x2f1" << "sdb1" << "My Card/1";
-    QTest::newRow("link of another device") << "plain" << "" << "PLIM" << "sdc1" << "";
-    QTest::newRow("named pipe as node") << "fifo" << "" << "Quessel" << "sdb1" << "Quessel";
+    QTest::newRow("FAT label, case kept") << "fat"
+                                          << "Velkor"
+                                          << ""
+                                          << ""
+                                          << "Velkor";
+    QTest::newRow("FAT label with a hyphen") << "fat"
+                                             << "PLIM-SEQ"
+                                             << ""
+                                             << ""
+                                             << "PLIM-SEQ";
+    QTest::newRow("label on the card wins over the link") << "fat"
+                                                          << "TARN"
+                                                          << "OLDNAME"
+                                                          << "sdb1"
+                                                          << "TARN";
+    QTest::newRow("FAT image without a label") << "fat"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("unreadable node: the system's link") << "plain"
+                                                        << ""
+                                                        << "PLIM-SE"
+                                                        << "sdb1"
+                                                        << "PLIM-SE";
+    QTest::newRow("escaped link name") << "plain"
+                                       << ""
+                                       << "My\\x20Card\\x2f1"
+                                       << "sdb1"
+                                       << "My Card/1";
+    QTest::newRow("link of another device") << "plain"
+                                            << ""
+                                            << "PLIM"
+                                            << "sdc1"
+                                            << "";
+    QTest::newRow("named pipe as node") << "fifo"
+                                        << ""
+                                        << "Quessel"
+                                        << "sdb1"
+                                        << "Quessel";
 }
 
 void tst_TQVolumes::volumeLabel()
@@ -263,15 +299,42 @@ void tst_TQVolumes::rootResolution_data()
 
     // Paths relative to the fake system's media folder; one card device
     // (removable, with media and a label) is mounted as the row says.
-    QTest::newRow("mount point") << "CARD" << "/dev/sdb1" << "/" << "CARD" << true;
-    QTest::newRow("mount point with a trailing slash") << "CARD" << "/dev/sdb1" << "/" << "CARD/" << true;
-    QTest::newRow("link to the mount point") << "CARD" << "/dev/sdb1" << "/" << "LINK" << true;
-    QTest::newRow("source through a by-uuid link") << "CARD" << "/dev/disk/by-uuid/1234-ABCD" << "/" << "CARD" << true;
-    QTest::newRow("folder inside the volume") << "CARD" << "/dev/sdb1" << "/" << "CARD/DCIM" << false;
-    QTest::newRow("folder of the volume mounted alone") << "CARD" << "/dev/sdb1" << "/DCIM" << "CARD" << false;
-    QTest::newRow("not a device source") << "CARD" << "tmpfs" << "/" << "CARD" << false;
-    QTest::newRow("node missing") << "CARD" << "/dev/sdx1" << "/" << "CARD" << false;
-    QTest::newRow("empty root") << "CARD" << "/dev/sdb1" << "/" << "" << false;
+    QTest::newRow("mount point") << "CARD"
+                                 << "/dev/sdb1"
+                                 << "/"
+                                 << "CARD" << true;
+    QTest::newRow("mount point with a trailing slash") << "CARD"
+                                                       << "/dev/sdb1"
+                                                       << "/"
+                                                       << "CARD/" << true;
+    QTest::newRow("link to the mount point") << "CARD"
+                                             << "/dev/sdb1"
+                                             << "/"
+                                             << "LINK" << true;
+    QTest::newRow("source through a by-uuid link") << "CARD"
+                                                   << "/dev/disk/by-uuid/1234-ABCD"
+                                                   << "/"
+                                                   << "CARD" << true;
+    QTest::newRow("folder inside the volume") << "CARD"
+                                              << "/dev/sdb1"
+                                              << "/"
+                                              << "CARD/DCIM" << false;
+    QTest::newRow("folder of the volume mounted alone") << "CARD"
+                                                        << "/dev/sdb1"
+                                                        << "/DCIM"
+                                                        << "CARD" << false;
+    QTest::newRow("not a device source") << "CARD"
+                                         << "tmpfs"
+                                         << "/"
+                                         << "CARD" << false;
+    QTest::newRow("node missing") << "CARD"
+                                  << "/dev/sdx1"
+                                  << "/"
+                                  << "CARD" << false;
+    QTest::newRow("empty root") << "CARD"
+                                << "/dev/sdb1"
+                                << "/"
+                                << "" << false;
 }
 
 void tst_TQVolumes::rootResolution()

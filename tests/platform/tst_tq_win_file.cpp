@@ -115,7 +115,7 @@ void tst_TQWinFile::readWriteKeepsContent()
 
     TQWinFile file;
     QVERIFY2(file.open(path, false), "existing file opens read-write");
-    QCOMPARE(file.size(), 10u);   // opened without truncating
+    QCOMPARE(file.size(), 10u); // opened without truncating
     QCOMPARE(file.seek(4, TQWinFile::Begin), 4u);
     QVERIFY(file.write("AB", 2));
     QCOMPARE(file.position(), 6u);
@@ -126,9 +126,9 @@ void tst_TQWinFile::readWriteKeepsContent()
 
     char buffer[32];
     QCOMPARE(file.seek(0, TQWinFile::Begin), 0u);
-    QCOMPARE(file.read(buffer, sizeof buffer), 13u);   // short at the end
+    QCOMPARE(file.read(buffer, sizeof buffer), 13u); // short at the end
     QCOMPARE(QByteArray(buffer, 13), QByteArray("0123AB6789\0\0Z", 13));
-    QCOMPARE(file.read(buffer, sizeof buffer), 0u);     // at the end
+    QCOMPARE(file.read(buffer, sizeof buffer), 0u); // at the end
     file.close();
     QCOMPARE(fixture::readFile(path), QByteArray("0123AB6789\0\0Z", 13));
 }
@@ -138,7 +138,7 @@ void tst_TQWinFile::seek_data()
     QTest::addColumn<qint64>("start");
     QTest::addColumn<qint64>("distance");
     QTest::addColumn<int>("method");
-    QTest::addColumn<uint>("expected");   // also the position afterwards, or Invalid (then stays at start)
+    QTest::addColumn<uint>("expected"); // also the position afterwards, or Invalid (then stays at start)
 
     const uint invalid = TQWinFile::Invalid;
     QTest::newRow("begin") << qint64(3) << qint64(7) << int(TQWinFile::Begin) << 7u;
@@ -150,12 +150,10 @@ void tst_TQWinFile::seek_data()
     QTest::newRow("before the start") << qint64(3) << qint64(-4) << int(TQWinFile::Current) << invalid;
     QTest::newRow("to MaxSize") << qint64(0) << qint64(TQWinFile::MaxSize) << int(TQWinFile::Begin)
                                 << uint(TQWinFile::MaxSize);
-    QTest::newRow("past the 32-bit range") << qint64(0) << qint64(0xFFFFFFFFll) << int(TQWinFile::Begin)
-                                           << invalid;
-    QTest::newRow("far past, from the end") << qint64(0) << qint64(0x7FFFFFFFFFFFFFFFll)
-                                            << int(TQWinFile::End) << invalid;
-    QTest::newRow("far before") << qint64(3) << qint64(-0x7FFFFFFFFFFFFFFFll - 1)
-                                << int(TQWinFile::Current) << invalid;
+    QTest::newRow("past the 32-bit range") << qint64(0) << qint64(0xFFFFFFFFll) << int(TQWinFile::Begin) << invalid;
+    QTest::newRow("far past, from the end")
+        << qint64(0) << qint64(0x7FFFFFFFFFFFFFFFll) << int(TQWinFile::End) << invalid;
+    QTest::newRow("far before") << qint64(3) << qint64(-0x7FFFFFFFFFFFFFFFll - 1) << int(TQWinFile::Current) << invalid;
 }
 
 void tst_TQWinFile::seek()
@@ -175,7 +173,7 @@ void tst_TQWinFile::seek()
 
     QCOMPARE(file.seek(distance, method), uint32_t(expected));
     QCOMPARE(file.position(), expected == TQWinFile::Invalid ? uint32_t(start) : uint32_t(expected));
-    QCOMPARE(file.size(), 10u);   // seeking alone never grows the file
+    QCOMPARE(file.size(), 10u); // seeking alone never grows the file
 }
 
 void tst_TQWinFile::closedOrReadOnlyRefuses()
@@ -193,7 +191,7 @@ void tst_TQWinFile::closedOrReadOnlyRefuses()
     QCOMPARE(closed.position(), TQWinFile::Invalid);
     QCOMPARE(closed.seek(0, TQWinFile::Begin), TQWinFile::Invalid);
     QVERIFY(!closed.truncate(0));
-    closed.close();   // closing a closed wrapper is harmless
+    closed.close(); // closing a closed wrapper is harmless
 
     TQWinFile readOnly;
     QVERIFY(readOnly.open(path, true));
@@ -246,7 +244,7 @@ void tst_TQWinFile::writeStopsAtThe32BitLimit()
 
     QCOMPARE(file.seek(TQWinFile::MaxSize - 1, TQWinFile::Begin), TQWinFile::MaxSize - 1);
     QVERIFY2(!file.write("ab", 2), "a write ending past MaxSize must fail, not wrap");
-    QCOMPARE(file.size(), 0u);   // and write nothing
+    QCOMPARE(file.size(), 0u); // and write nothing
     QVERIFY2(file.write("a", 1), "a write ending exactly at MaxSize fits");
     QCOMPARE(file.size(), TQWinFile::MaxSize);
     QCOMPARE(file.position(), TQWinFile::MaxSize);

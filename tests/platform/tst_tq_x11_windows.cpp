@@ -130,8 +130,8 @@ void tst_TQX11Windows::title_data()
     QTest::newRow("ICCCM name alone") << QByteArray() << QByteArray("ZK_Ostrel") << QByteArray("STRING") << "ZK_Ostrel";
     QTest::newRow("ICCCM name in Latin-1")
         << QByteArray() << QByteArray("caf\xe9") << QByteArray("STRING") << QStringLiteral("caf\u00e9");
-    QTest::newRow("ICCCM name in UTF-8")
-        << QByteArray() << QByteArray("\xd0\x9e") << QByteArray("UTF8_STRING") << QStringLiteral("\u041e");
+    QTest::newRow("ICCCM name in UTF-8") << QByteArray() << QByteArray("\xd0\x9e") << QByteArray("UTF8_STRING")
+                                         << QStringLiteral("\u041e");
     QTest::newRow("no name") << QByteArray() << QByteArray() << QByteArray() << QString();
     QTest::newRow("long name cut at 254 characters")
         << QByteArray(300, 'a') << QByteArray() << QByteArray() << QString(254, QLatin1Char('a'));
@@ -281,7 +281,7 @@ void tst_TQX11Windows::activateAsksAWindowManager()
     x.sync();
 
     TQX11Windows windows;
-    QCOMPARE(windows.topLevelWindows(), QVector<TQX11Windows::WindowId>{client});
+    QCOMPARE(windows.topLevelWindows(), QVector<TQX11Windows::WindowId> {client});
     windows.activate(client);
     windows.sync();
 

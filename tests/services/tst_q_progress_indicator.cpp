@@ -177,7 +177,9 @@ void tst_QProgressIndicator::drawing()
         const QColor pixel = image.pixelColor(probe.pixel);
         QVERIFY2(qAbs(pixel.alpha() - probe.alpha) <= 3,
                  qPrintable(QStringLiteral("%1 capsule alpha %2, expected %3")
-                                .arg(QLatin1String(probe.where)).arg(pixel.alpha()).arg(probe.alpha)));
+                                .arg(QLatin1String(probe.where))
+                                .arg(pixel.alpha())
+                                .arg(probe.alpha)));
         QVERIFY2(qAbs(pixel.red() - 194) <= 3 && qAbs(pixel.green() - 196) <= 3 && qAbs(pixel.blue() - 214) <= 3,
                  qPrintable(QStringLiteral("%1 capsule colour %2").arg(QLatin1String(probe.where), pixel.name())));
     }

@@ -32,20 +32,19 @@ void tst_TQClickWidget::burst_data()
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QList<int>>("starts");
 
-    QTest::newRow("four clicks are not enough") << QList<int>{0, 0, 0, 0} << "LLLL" << QList<int>{};
-    QTest::newRow("five clicks in one second") << QList<int>{0, 0, 0, 0, 0} << "LLLLL" << QList<int>{5};
-    QTest::newRow("gaps of five seconds still count")
-        << QList<int>{0, 5, 10, 15, 20} << "LLLLL" << QList<int>{5};
+    QTest::newRow("four clicks are not enough") << QList<int> {0, 0, 0, 0} << "LLLL" << QList<int> {};
+    QTest::newRow("five clicks in one second") << QList<int> {0, 0, 0, 0, 0} << "LLLLL" << QList<int> {5};
+    QTest::newRow("gaps of five seconds still count") << QList<int> {0, 5, 10, 15, 20} << "LLLLL" << QList<int> {5};
     QTest::newRow("a sixth click begins a new count")
-        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << "LLLLLLLLLL" << QList<int>{5, 10};
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << "LLLLLLLLLL" << QList<int> {5, 10};
     QTest::newRow("six seconds before the fifth click make it the first")
-        << QList<int>{0, 1, 2, 3, 9, 9, 9, 9, 10} << "LLLLLLLLL" << QList<int>{9};
+        << QList<int> {0, 1, 2, 3, 9, 9, 9, 9, 10} << "LLLLLLLLL" << QList<int> {9};
     QTest::newRow("right and middle clicks neither count nor reset")
-        << QList<int>{0, 1, 1, 2, 2, 3, 4} << "LRLMLLL" << QList<int>{7};
+        << QList<int> {0, 1, 1, 2, 2, 3, 4} << "LRLMLLL" << QList<int> {7};
     // Were the right click's time kept, the last left click would be within
     // five seconds of it and complete the burst.
     QTest::newRow("a right click does not extend the burst")
-        << QList<int>{0, 1, 2, 3, 8, 9} << "LLLLRL" << QList<int>{};
+        << QList<int> {0, 1, 2, 3, 8, 9} << "LLLLRL" << QList<int> {};
 }
 
 void tst_TQClickWidget::burst()
@@ -65,7 +64,7 @@ void tst_TQClickWidget::burst()
         widget.now = first + seconds.at(i);
         const QChar b = buttons.at(i);
         const Qt::MouseButton button = b == QLatin1Char('L') ? Qt::LeftButton
-                                     : b == QLatin1Char('R') ? Qt::RightButton
+            : b == QLatin1Char('R')                          ? Qt::RightButton
                                                              : Qt::MiddleButton;
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), QPointF(105, 105), button,
                             Qt::NoButton, Qt::NoModifier);

@@ -47,11 +47,16 @@ void tst_TQLanguage::loadLanguage_data()
     QTest::newRow("absent, English system") << QString() << "en_US.UTF-8" << 2 << 99;
     QTest::newRow("absent, German system") << QString() << "de_DE.UTF-8" << 2 << 99;
     QTest::newRow("absent, C locale") << QString() << "C" << 2 << 99;
-    QTest::newRow("automatic, Russian system") << "99" << "ru_RU.UTF-8" << 1 << 99;
-    QTest::newRow("automatic, Ukrainian system") << "99" << "uk_UA.UTF-8" << 2 << 99;
-    QTest::newRow("Russian chosen on an English system") << "1" << "en_US.UTF-8" << 1 << 1;
-    QTest::newRow("English chosen on a Russian system") << "2" << "ru_RU.UTF-8" << 2 << 2;
-    QTest::newRow("unexpected value passes through") << "5" << "en_US.UTF-8" << 5 << 5;
+    QTest::newRow("automatic, Russian system") << "99"
+                                               << "ru_RU.UTF-8" << 1 << 99;
+    QTest::newRow("automatic, Ukrainian system") << "99"
+                                                 << "uk_UA.UTF-8" << 2 << 99;
+    QTest::newRow("Russian chosen on an English system") << "1"
+                                                         << "en_US.UTF-8" << 1 << 1;
+    QTest::newRow("English chosen on a Russian system") << "2"
+                                                        << "ru_RU.UTF-8" << 2 << 2;
+    QTest::newRow("unexpected value passes through") << "5"
+                                                     << "en_US.UTF-8" << 5 << 5;
 }
 
 void tst_TQLanguage::loadLanguage()
@@ -90,12 +95,14 @@ void tst_TQLanguage::catalogue_data()
     QTest::addColumn<QString>("alreadyRunning");
     QTest::addColumn<QString>("ok");
 
-    QTest::newRow("English") << 2 << "Already running" << "OK";
-    QTest::newRow("Russian") << 1 << QStringLiteral("\u0423\u0436\u0435 \u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0430")
+    QTest::newRow("English") << 2 << "Already running"
+                             << "OK";
+    QTest::newRow("Russian") << 1
+                             << QStringLiteral("\u0423\u0436\u0435 \u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0430")
                              << QStringLiteral("\u041e\u041a");
-    QTest::newRow("any other value: Russian") << 5
-                                              << QStringLiteral("\u0423\u0436\u0435 \u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0430")
-                                              << QStringLiteral("\u041e\u041a");
+    QTest::newRow("any other value: Russian")
+        << 5 << QStringLiteral("\u0423\u0436\u0435 \u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0430")
+        << QStringLiteral("\u041e\u041a");
 }
 
 void tst_TQLanguage::catalogue()

@@ -47,8 +47,8 @@ void tst_TQMessageBox::initTestCase()
 QString tst_TQMessageBox::textOfWidth(int width) const
 {
     const QFontMetrics metrics(labelFont);
-    const QString glyphs[] = {QStringLiteral("m"), QStringLiteral("i"), QStringLiteral("e"), QStringLiteral("l"),
-                              QStringLiteral("W"), QStringLiteral(".")};
+    const QString glyphs[] = {QStringLiteral("m"), QStringLiteral("i"), QStringLiteral("e"),
+                              QStringLiteral("l"), QStringLiteral("W"), QStringLiteral(".")};
     for (int a = 0; a < 60; ++a) {
         for (const QString &second : glyphs) {
             for (int b = 0; b < 12; ++b) {

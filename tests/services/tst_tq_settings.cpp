@@ -101,7 +101,7 @@ void tst_TQSettings::migrateWithoutOlderStore()
     platform::openSettings()->setValue(QStringLiteral("volume"), 6);
     migrateSettings();
     const auto current = platform::openSettings();
-    QCOMPARE(current->allKeys(), QStringList{QStringLiteral("volume")});
+    QCOMPARE(current->allKeys(), QStringList {QStringLiteral("volume")});
     QCOMPARE(current->value(QStringLiteral("volume")).toInt(), 6);
 }
 

@@ -140,8 +140,7 @@ QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
 bool tst_Application::isFrameless(TQX11Windows::WindowId window)
 {
     auto *reply = xcb_get_property_reply(
-        x->c, xcb_get_property(x->c, 0, window, x->atom("_MOTIF_WM_HINTS"), XCB_GET_PROPERTY_TYPE_ANY, 0, 5),
-        nullptr);
+        x->c, xcb_get_property(x->c, 0, window, x->atom("_MOTIF_WM_HINTS"), XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr);
     bool frameless = false;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
         const auto *hints = static_cast<const quint32 *>(xcb_get_property_value(reply));
@@ -176,9 +175,9 @@ void tst_Application::firstStartShowsTheWindow()
     const QRect area = geometryOf(window);
     QScreen *screen = QGuiApplication::primaryScreen();
     QImage shot;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (shot = screen->grabWindow(0).toImage()).pixelColor(area.center()) == QColor(0x31, 0x33, 0x4A),
-        "the window is drawn in the style sheet's background colour", startTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage()).pixelColor(area.center())
+                                  == QColor(0x31, 0x33, 0x4A),
+                              "the window is drawn in the style sheet's background colour", startTimeoutMs);
     QVERIFY2(shot.save(QStringLiteral(TOVAREK_SCREENSHOT)), TOVAREK_SCREENSHOT);
 
     windows->requestClose(window);
@@ -263,8 +262,8 @@ void tst_Application::uninstallAloneEndsAtOnce()
 void tst_Application::otherArgumentsStartNormally_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("upper case") << QStringList{QStringLiteral("UNINSTALL")};
-    QTest::newRow("second argument") << QStringList{QStringLiteral("/no/such/list.txt"), QStringLiteral("uninstall")};
+    QTest::newRow("upper case") << QStringList {QStringLiteral("UNINSTALL")};
+    QTest::newRow("second argument") << QStringList {QStringLiteral("/no/such/list.txt"), QStringLiteral("uninstall")};
 }
 
 void tst_Application::otherArgumentsStartNormally()

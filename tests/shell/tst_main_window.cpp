@@ -9,8 +9,7 @@
 
 namespace {
 
-struct GeometryBlob
-{
+struct GeometryBlob {
     quint32 magic = 0x1D9D0CB;
     quint16 major = 2;
     quint16 minor = 0;

@@ -25,13 +25,14 @@ class TQSlider : public QSlider
 {
     Q_OBJECT
 public:
-    explicit TQSlider(QWidget *parent = nullptr) : QSlider(Qt::Horizontal, parent) {}
+    explicit TQSlider(QWidget *parent = nullptr)
+        : QSlider(Qt::Horizontal, parent)
+    { }
 };
 
 namespace {
 
-struct Message
-{
+struct Message {
     const char *key;
     const char *english;
     const char *russian; // nullptr: the Russian catalogue lacks the key
@@ -51,14 +52,16 @@ const Message messages[] = {
     {"TQSTRING_COMPATIBILITY_FILE", "Invalid file type", "Неправильный тип файла"},
     {"TQSTRING_COMPATIBLE_MODE", "Compatible Mode", "Режим совместимости"},
     {"TQSTRING_CONTRAST", "Contrast", "Контрастность"},
-    {"TQSTRING_DUPLICATED_FILE", "This file is already registered in the playlist", "Этот файл уже загружен в плейлист"},
+    {"TQSTRING_DUPLICATED_FILE", "This file is already registered in the playlist",
+     "Этот файл уже загружен в плейлист"},
     {"TQSTRING_FAIL_TO_OPEN", "Fail to open", "Файл не открывается"},
     {"TQSTRING_FILE_NAME", "File name", "имя файла"},
     {"TQSTRING_FILE_OPENED", "File opend", "Файл открыт"},
     {"TQSTRING_HIDE", "Hide", "Скрыть"},
     {"TQSTRING_KMH", "km/h", "км/ч"},
     {"TQSTRING_LANGUAGE", "Language", "язык"},
-    {"TQSTRING_LANGUAGE_REQUIRE_RESTART", "Changing the language will require restarting application.", "Изменение языка требует перезапуска приложения"},
+    {"TQSTRING_LANGUAGE_REQUIRE_RESTART", "Changing the language will require restarting application.",
+     "Изменение языка требует перезапуска приложения"},
     {"TQSTRING_LOADING_FILES", "Loading", "Загрузка"},
     {"TQSTRING_MAXIMIZE", "Maximize", "Развернуть"},
     {"TQSTRING_MINIMIZE", "Minimize", "Свернуть"},
@@ -106,8 +109,7 @@ const Message messages[] = {
     {"TQ_STRING_RUSSIAN", "русский", "русский"},
 };
 
-struct StyleRule
-{
+struct StyleRule {
     const char *selector;
     const char *declarations; // "property: value" joined by "; "
 };
@@ -115,81 +117,53 @@ struct StyleRule
 // Every rule of the style sheet in file order, as written (whitespace
 // collapsed, comments dropped).
 const StyleRule styleRules[] = {
-    {"QWidget:title",
-     "background-color: #000000"},
-    {"MainWindow",
-     "background-color: #31334A"},
-    {"QWidget#titleBar",
-     "background-color: #31334A"},
-    {"QWidget#controlPanel",
-     "background-color: #31334A"},
-    {"TQVideoListWidget",
-     "background-color: #31334A"},
-    {"TQPlotWidget",
-     "background-color: #31334A"},
-    {"TQGraphicDialog",
-     "background-color: #31334A; border: 2px solid #21233A"},
-    {"QGroupBox",
-     "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
+    {"QWidget:title", "background-color: #000000"},
+    {"MainWindow", "background-color: #31334A"},
+    {"QWidget#titleBar", "background-color: #31334A"},
+    {"QWidget#controlPanel", "background-color: #31334A"},
+    {"TQVideoListWidget", "background-color: #31334A"},
+    {"TQPlotWidget", "background-color: #31334A"},
+    {"TQGraphicDialog", "background-color: #31334A; border: 2px solid #21233A"},
+    {"QGroupBox", "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
     {"QGroupBox::title",
      "color: #4C4F70; subcontrol-origin: margin; left: 10px; padding: 0px; "
      "background-color: #31334A"},
-    {"QWidget#toggleWidget",
-     "background-color: #4C4F70"},
-    {"QWidget#test",
-     "border: 2px solid red"},
-    {"QWidget#testWidget",
-     "border: 1px solid red"},
-    {"QWidget#blueWidget",
-     "border: 1px solid blue"},
+    {"QWidget#toggleWidget", "background-color: #4C4F70"},
+    {"QWidget#test", "border: 2px solid red"},
+    {"QWidget#testWidget", "border: 1px solid red"},
+    {"QWidget#blueWidget", "border: 1px solid blue"},
     {"QPushButton#textButton",
      "background-color: #31334A; padding: 0px; margin: 0px; border: none; "
      "color: white; font-family: 'Malgun Gothic'; font-style: normal; "
      "font-weight: bold; font-size: 12px"},
-    {"QPushButton#textButton:pressed",
-     "background-color: #4C4F70"},
-    {"QToolButton#closeButton",
-     "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
-    {"QToolButton#closeButton:pressed",
-     "background-color: #4C4F70"},
-    {"QToolButton#expandButton",
-     "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
-    {"QToolButton#expandButton:pressed",
-     "background-color: #4C4F70"},
-    {"QToolButton#expandButton:hover:!pressed",
-     "background-color: #3d405c"},
-    {"QToolButton#swapButton",
-     "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
-    {"QToolButton#controlButton",
-     "background-color: #31334A; padding: 0px; margin: 0px; border: 2px"},
-    {"QToolButton#controlButton:pressed",
-     "background-color: #2E3049"},
-    {"QToolButton::menu-indicator",
-     "image: none"},
+    {"QPushButton#textButton:pressed", "background-color: #4C4F70"},
+    {"QToolButton#closeButton", "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
+    {"QToolButton#closeButton:pressed", "background-color: #4C4F70"},
+    {"QToolButton#expandButton", "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
+    {"QToolButton#expandButton:pressed", "background-color: #4C4F70"},
+    {"QToolButton#expandButton:hover:!pressed", "background-color: #3d405c"},
+    {"QToolButton#swapButton", "background-color: #31334A; padding: 0px; margin: 0px; border: none"},
+    {"QToolButton#controlButton", "background-color: #31334A; padding: 0px; margin: 0px; border: 2px"},
+    {"QToolButton#controlButton:pressed", "background-color: #2E3049"},
+    {"QToolButton::menu-indicator", "image: none"},
     {"QToolButton#trashButton",
      "image: url(:/icons/icon_t_trash.png); background-color: #31334A; padding: 0px; "
      "margin: 0px; border: 2px"},
-    {"QToolButton#trashButton:pressed",
-     "background-color: #2E3049"},
-    {"QToolButton#trashButton:disabled",
-     "image: url(:/icons/icon_t_trash_disabled.png)"},
+    {"QToolButton#trashButton:pressed", "background-color: #2E3049"},
+    {"QToolButton#trashButton:disabled", "image: url(:/icons/icon_t_trash_disabled.png)"},
     {"QPushButton#normalButton",
      "color: white; background-color: #4C4F70; font-family: 'Malgun Gothic'; "
      "font-style: normal; font-weight: bold; font-size: 12px; border: 0px; "
      "padding-top: 5px; padding-bottom: 5px; padding-left: 20px; padding-right: 20px; "
      "margin: 0px"},
-    {"QPushButton#normalButton:pressed",
-     "color: #DDDDDD; background-color: #31334A"},
+    {"QPushButton#normalButton:pressed", "color: #DDDDDD; background-color: #31334A"},
     {"QPushButton#titleButton",
      "color: white; background-color: #171823; padding: 0px; margin: 0px; "
      "border: none; font-family: 'Malgun Gothic'; font-style: normal; "
      "font-weight: bold; font-size: 12px"},
-    {"QPushButton#titleButton:pressed",
-     "color: #DDDDDD; background-color: #4C4F70"},
-    {"QPushButton#titleButton:checked",
-     "color: #171823; background-color: #FF9933"},
-    {"QLabel#speedX",
-     "color: white; font-size: 11px; background-color: #4C4F70; border-radius: 5px"},
+    {"QPushButton#titleButton:pressed", "color: #DDDDDD; background-color: #4C4F70"},
+    {"QPushButton#titleButton:checked", "color: #171823; background-color: #FF9933"},
+    {"QLabel#speedX", "color: white; font-size: 11px; background-color: #4C4F70; border-radius: 5px"},
     {"QLabel#temperatureLabel",
      "color: white; qproperty-alignment: 'AlignVCenter | AlignLeft'; "
      "font-family: 'Malgun Gothic'; font-weight: bold; font-size: 13px"},
@@ -206,13 +180,11 @@ const StyleRule styleRules[] = {
     {"QLabel#speedLabel",
      "color: #FFFFFF; border: none; border-radius: 0px; padding: 0px; "
      "margin-bottom: 1px; font-weight: bold; font-size: 40px; font-family: Arial"},
-    {"QLabel#speedLabel:disabled",
-     "color: #404040"},
+    {"QLabel#speedLabel:disabled", "color: #404040"},
     {"QLabel#kmhLabel",
      "color: #FFFFFF; border: none; border-radius: 0px; padding: 0px; "
      "margin-bottom: 1px; font-weight: bold; font-size: 14px; font-family: Arial"},
-    {"QLabel#kmhLabel:disabled",
-     "color: #404040"},
+    {"QLabel#kmhLabel:disabled", "color: #404040"},
     {"QLabel#zLabel",
      "color: #33ccff; border: none; border-radius: 0px; padding: 0px; "
      "margin-bottom: 4px; font-weight: bold; font-size: 13px; font-family: Arial"},
@@ -225,41 +197,28 @@ const StyleRule styleRules[] = {
     {"QMenu",
      "font-family: 'Malgun Gothic'; font-size: 13px; color: #D0D0D0; "
      "background-color: #31334A; border: 1px solid gray"},
-    {"QMenu:pressed",
-     "background-color: #4C4F70"},
+    {"QMenu:pressed", "background-color: #4C4F70"},
     {"QComboBox#speedCombo",
      "color: white; background-color: #31334A; font-family: 'Malgun Gothic'; "
      "font-weight: bold; font-size: 13px; outline: none"},
-    {"QHeaderView",
-     "background-color: #B8BEE0"},
+    {"QHeaderView", "background-color: #B8BEE0"},
     {"QHeaderView::section",
      "color: black; background-color: #B8BEE0; font-family: 'Malgun Gothic'; "
      "font-size: 13px; padding: 2px; border: 1px solid #B8BEE0"},
     {"QTableWidget",
      "color: white; background-color: #4C4F70; gridline-color: #31334A; "
      "font-size: 13px; font-family: Arial; outline: none; border: 0px outset #4C4F70"},
-    {"QCheckBox#list::indicator",
-     "padding-left: 2px; width: 15px; height: 15px"},
-    {"QCheckBox#list::indicator:checked",
-     "image: url(:/icons/icon_checked_on.png)"},
-    {"QCheckBox#list::indicator:unchecked",
-     "image: url(:/icons/icon_checked_off.png)"},
-    {"QCheckBox#listAll::indicator",
-     "padding-left: 2px; width: 15px; height: 15px"},
-    {"QCheckBox#listAll::indicator:checked",
-     "image: url(:/icons/icon_checked_on.png)"},
-    {"QCheckBox#listAll::indicator:unchecked",
-     "image: url(:/icons/icon_checked_off.png)"},
-    {"QCheckBox#listAll::indicator:indeterminate",
-     "image: url(:/icons/icon_checked_partial.png)"},
-    {"QCheckBox#listAll::indicator:disabled",
-     "image: url(:/icons/icon_checked_disabled.png)"},
-    {"QCheckBox#listAll::indicator:disabled:indeterminate",
-     "image: url(:/icons/icon_checked_disabled_partial.png)"},
-    {"QCheckBox#listAll::indicator:disabled:checked",
-     "image: url(:/icons/icon_checked_disabled_on.png)"},
-    {"TQVideoSlider",
-     "background-color: #31334A; border-style: inset; border-width: 2px; border-color: white"},
+    {"QCheckBox#list::indicator", "padding-left: 2px; width: 15px; height: 15px"},
+    {"QCheckBox#list::indicator:checked", "image: url(:/icons/icon_checked_on.png)"},
+    {"QCheckBox#list::indicator:unchecked", "image: url(:/icons/icon_checked_off.png)"},
+    {"QCheckBox#listAll::indicator", "padding-left: 2px; width: 15px; height: 15px"},
+    {"QCheckBox#listAll::indicator:checked", "image: url(:/icons/icon_checked_on.png)"},
+    {"QCheckBox#listAll::indicator:unchecked", "image: url(:/icons/icon_checked_off.png)"},
+    {"QCheckBox#listAll::indicator:indeterminate", "image: url(:/icons/icon_checked_partial.png)"},
+    {"QCheckBox#listAll::indicator:disabled", "image: url(:/icons/icon_checked_disabled.png)"},
+    {"QCheckBox#listAll::indicator:disabled:indeterminate", "image: url(:/icons/icon_checked_disabled_partial.png)"},
+    {"QCheckBox#listAll::indicator:disabled:checked", "image: url(:/icons/icon_checked_disabled_on.png)"},
+    {"TQVideoSlider", "background-color: #31334A; border-style: inset; border-width: 2px; border-color: white"},
     {"TQSlider::handle:horizontal",
      "background: #FFFFFF; border: 3px solid #31334A; width: 13px; margin: -4px 0; "
      "border-radius: 5px"},
@@ -278,24 +237,19 @@ const StyleRule styleRules[] = {
     {"QScrollBar:vertical",
      "border: 1px solid rgb(227, 227, 227); background: rgb(240, 240, 240); "
      "width: 15px; margin: 21px 0 21px 0"},
-    {"QScrollBar::handle:vertical",
-     "background: rgb(200, 200, 200); min-height: 25px"},
+    {"QScrollBar::handle:vertical", "background: rgb(200, 200, 200); min-height: 25px"},
     {"QScrollBar::add-line:vertical",
      "border: 0px; background: rgb(241, 241, 241); height: 20px; width: 15px; "
      "subcontrol-position: bottom; subcontrol-origin: margin"},
     {"QScrollBar::sub-line:vertical",
      "border: 0px; background: rgb(241, 241, 241); height: 20px; width: 15px; "
      "subcontrol-position: top; subcontrol-origin: margin"},
-    {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical",
-     "background: none"},
-    {"QScrollBar::up-arrow:vertical",
-     "image: url(:/icons/icon_arrow_up.png)"},
-    {"QScrollBar::down-arrow:vertical",
-     "image: url(:/icons/icon_arrow_down.png)"},
+    {"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical", "background: none"},
+    {"QScrollBar::up-arrow:vertical", "image: url(:/icons/icon_arrow_up.png)"},
+    {"QScrollBar::down-arrow:vertical", "image: url(:/icons/icon_arrow_down.png)"},
 };
 
-struct ParsedRule
-{
+struct ParsedRule {
     QString selector;
     QStringList declarations;
 };
@@ -315,8 +269,7 @@ QStringList splitDeclarations(const QString &body)
 // A plain reading of the sheet's structure: selectors and their blocks.
 QVector<ParsedRule> parseRules(QString sheet)
 {
-    sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"),
-                                    QRegularExpression::DotMatchesEverythingOption));
+    sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     QVector<ParsedRule> rules;
     int from = 0;
     for (;;) {
@@ -326,8 +279,8 @@ QVector<ParsedRule> parseRules(QString sheet)
         const int close = sheet.indexOf(QLatin1Char('}'), open);
         if (close < 0)
             break;
-        rules.append({sheet.mid(from, open - from).simplified(),
-                      splitDeclarations(sheet.mid(open + 1, close - open - 1))});
+        rules.append(
+            {sheet.mid(from, open - from).simplified(), splitDeclarations(sheet.mid(open + 1, close - open - 1))});
         from = close + 1;
     }
     return rules;
@@ -450,8 +403,7 @@ void tst_Resources::missingKeyShowsKey()
     QFETCH(QString, key);
     const QByteArray source = key.toLatin1();
     QTranslator &catalogue = inEnglish ? english : russian;
-    QVERIFY2(catalogue.translate("QObject", source.constData()).isEmpty(),
-             "the catalogue must not carry this key");
+    QVERIFY2(catalogue.translate("QObject", source.constData()).isEmpty(), "the catalogue must not carry this key");
     QCOMPARE(translated(catalogue, source.constData()), key);
 }
 
@@ -459,34 +411,56 @@ void tst_Resources::pictures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    const struct
-    {
+    const struct {
         const char *name;
         int width;
         int height;
     } table[] = {
         {"title_helvaro", 88, 22},
-        {"title_map", 25, 18}, {"title_map_en", 26, 18}, {"title_map_ru", 72, 18},
-        {"title_list", 79, 18}, {"title_list_en", 42, 18}, {"title_list_ru", 62, 18},
-        {"map_off_en", 187, 40}, {"map_off", 135, 40},
+        {"title_map", 25, 18},
+        {"title_map_en", 26, 18},
+        {"title_map_ru", 72, 18},
+        {"title_list", 79, 18},
+        {"title_list_en", 42, 18},
+        {"title_list_ru", 62, 18},
+        {"map_off_en", 187, 40},
+        {"map_off", 135, 40},
         {"icon_map_position", 32, 32},
         {"cursor_magnify", 16, 16},
-        {"icon_play", 62, 62}, {"icon_pause", 62, 62},
-        {"icon_skip_previous", 26, 22}, {"icon_stop", 26, 22},
-        {"icon_fast_forward", 26, 22}, {"icon_skip_next", 26, 22},
-        {"icon_capture", 24, 19}, {"icon_contrast", 24, 19},
+        {"icon_play", 62, 62},
+        {"icon_pause", 62, 62},
+        {"icon_skip_previous", 26, 22},
+        {"icon_stop", 26, 22},
+        {"icon_fast_forward", 26, 22},
+        {"icon_skip_next", 26, 22},
+        {"icon_capture", 24, 19},
+        {"icon_contrast", 24, 19},
         {"icon_speed", 21, 17},
-        {"icon_volume_on", 20, 17}, {"icon_volume_off", 20, 17},
-        {"switch_on", 34, 24}, {"switch_off", 34, 24},
-        {"icon_zoom_in", 36, 36}, {"icon_zoom_out", 36, 36}, {"icon_zoom_fit", 36, 36},
-        {"icon_folder_open_small", 16, 16}, {"icon_trash", 16, 16},
-        {"icon_language", 16, 16}, {"icon_info", 16, 16}, {"icon_minimize", 16, 16},
-        {"icon_maximize", 16, 16}, {"icon_normal", 16, 16}, {"icon_close", 16, 16},
-        {"icon_arrow_up", 24, 24}, {"icon_arrow_down", 24, 24},
-        {"icon_checked_on", 13, 13}, {"icon_checked_off", 13, 13},
-        {"icon_checked_partial", 13, 13}, {"icon_checked_disabled", 13, 13},
-        {"icon_checked_disabled_partial", 13, 13}, {"icon_checked_disabled_on", 13, 13},
-        {"icon_t_trash", 34, 29}, {"icon_t_trash_disabled", 34, 29},
+        {"icon_volume_on", 20, 17},
+        {"icon_volume_off", 20, 17},
+        {"switch_on", 34, 24},
+        {"switch_off", 34, 24},
+        {"icon_zoom_in", 36, 36},
+        {"icon_zoom_out", 36, 36},
+        {"icon_zoom_fit", 36, 36},
+        {"icon_folder_open_small", 16, 16},
+        {"icon_trash", 16, 16},
+        {"icon_language", 16, 16},
+        {"icon_info", 16, 16},
+        {"icon_minimize", 16, 16},
+        {"icon_maximize", 16, 16},
+        {"icon_normal", 16, 16},
+        {"icon_close", 16, 16},
+        {"icon_arrow_up", 24, 24},
+        {"icon_arrow_down", 24, 24},
+        {"icon_checked_on", 13, 13},
+        {"icon_checked_off", 13, 13},
+        {"icon_checked_partial", 13, 13},
+        {"icon_checked_disabled", 13, 13},
+        {"icon_checked_disabled_partial", 13, 13},
+        {"icon_checked_disabled_on", 13, 13},
+        {"icon_t_trash", 34, 29},
+        {"icon_t_trash_disabled", 34, 29},
     };
     for (const auto &row : table)
         QTest::newRow(row.name) << QStringLiteral(":/icons/%1.png").arg(QLatin1String(row.name))
@@ -560,8 +534,7 @@ void tst_Resources::styleSheetAppliesWithoutWarnings()
         return;
     }
     QVERIFY2(capturedWarnings.isEmpty(),
-             qPrintable(QStringLiteral("applying the sheet warned: ")
-                        + capturedWarnings.join(QStringLiteral(" | "))));
+             qPrintable(QStringLiteral("applying the sheet warned: ") + capturedWarnings.join(QStringLiteral(" | "))));
 }
 
 void tst_Resources::styleSheetRuleCount()
@@ -579,8 +552,7 @@ void tst_Resources::styleSheetRules_data()
     int index = 0;
     for (const StyleRule &rule : styleRules) {
         QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(index).arg(QLatin1String(rule.selector))))
-            << index << QString::fromLatin1(rule.selector)
-            << splitDeclarations(QString::fromLatin1(rule.declarations));
+            << index << QString::fromLatin1(rule.selector) << splitDeclarations(QString::fromLatin1(rule.declarations));
         ++index;
     }
 }

@@ -30,7 +30,8 @@ protected:
 class Fixture
 {
 public:
-    Fixture() : frameLess(&window)
+    Fixture()
+        : frameLess(&window)
     {
         window.setMinimumSize(400, 300);
         window.setGeometry(start);
@@ -46,12 +47,18 @@ public:
         QCoreApplication::sendEvent(&window, &event);
     }
     QPoint global(const QPoint &windowPos) const { return window.geometry().topLeft() + windowPos; }
-    void press(const QPoint &windowPos) { mouse(QEvent::MouseButtonPress, global(windowPos), Qt::LeftButton, Qt::LeftButton); }
+    void press(const QPoint &windowPos)
+    {
+        mouse(QEvent::MouseButtonPress, global(windowPos), Qt::LeftButton, Qt::LeftButton);
+    }
     void moveTo(const QPoint &globalPos, Qt::MouseButtons buttons = Qt::LeftButton)
     {
         mouse(QEvent::MouseMove, globalPos, Qt::NoButton, buttons);
     }
-    void release(const QPoint &globalPos) { mouse(QEvent::MouseButtonRelease, globalPos, Qt::LeftButton, Qt::NoButton); }
+    void release(const QPoint &globalPos)
+    {
+        mouse(QEvent::MouseButtonRelease, globalPos, Qt::LeftButton, Qt::NoButton);
+    }
     void hover(const QPoint &windowPos)
     {
         QHoverEvent event(QEvent::HoverMove, windowPos, windowPos);
@@ -60,7 +67,7 @@ public:
     // Unset, a top-level window shows the arrow.
     bool hasOwnCursor() const { return window.cursor().shape() == Qt::ArrowCursor; }
 
-    const QRect start{100, 100, 1200, 800};
+    const QRect start {100, 100, 1200, 800};
     Window window;
     TQFrameLess frameLess;
 };
@@ -159,7 +166,7 @@ void tst_TQFrameLess::hitTest()
 void tst_TQFrameLess::resize_data()
 {
     QTest::addColumn<QPoint>("pressAt"); // window coordinates
-    QTest::addColumn<QPoint>("moveBy");  // from the press, on the screen
+    QTest::addColumn<QPoint>("moveBy"); // from the press, on the screen
     QTest::addColumn<QRect>("expected"); // window geometry after the move
 
     // The window spans (100, 100) to (1299, 899) inclusive; the moved side
@@ -168,26 +175,24 @@ void tst_TQFrameLess::resize_data()
         << QPoint(2, 100) << QPoint(50, 7) << QRect(QPoint(152, 100), QPoint(1299, 899));
     QTest::newRow("left edge stops at minimum width + 1")
         << QPoint(2, 100) << QPoint(1000, 0) << QRect(QPoint(899, 100), QPoint(1299, 899));
-    QTest::newRow("right edge 100 out")
-        << QPoint(1197, 400) << QPoint(100, -20) << QRect(QPoint(100, 100), QPoint(1397, 899));
+    QTest::newRow("right edge 100 out") << QPoint(1197, 400) << QPoint(100, -20)
+                                        << QRect(QPoint(100, 100), QPoint(1397, 899));
     QTest::newRow("right edge stops at minimum width + 1")
         << QPoint(1197, 400) << QPoint(-1000, 0) << QRect(QPoint(100, 100), QPoint(500, 899));
-    QTest::newRow("top edge 30 up")
-        << QPoint(600, 2) << QPoint(5, -30) << QRect(QPoint(100, 72), QPoint(1299, 899));
+    QTest::newRow("top edge 30 up") << QPoint(600, 2) << QPoint(5, -30) << QRect(QPoint(100, 72), QPoint(1299, 899));
     QTest::newRow("top edge stops at minimum height + 1")
         << QPoint(600, 2) << QPoint(0, 700) << QRect(QPoint(100, 599), QPoint(1299, 899));
-    QTest::newRow("bottom edge 40 up")
-        << QPoint(600, 797) << QPoint(0, -40) << QRect(QPoint(100, 100), QPoint(1299, 857));
+    QTest::newRow("bottom edge 40 up") << QPoint(600, 797) << QPoint(0, -40)
+                                       << QRect(QPoint(100, 100), QPoint(1299, 857));
     QTest::newRow("bottom edge stops at minimum height + 1")
         << QPoint(600, 797) << QPoint(0, -700) << QRect(QPoint(100, 100), QPoint(1299, 400));
-    QTest::newRow("top-left corner")
-        << QPoint(1, 1) << QPoint(-10, -20) << QRect(QPoint(91, 81), QPoint(1299, 899));
-    QTest::newRow("top-right corner")
-        << QPoint(1198, 1) << QPoint(10, 20) << QRect(QPoint(100, 121), QPoint(1308, 899));
+    QTest::newRow("top-left corner") << QPoint(1, 1) << QPoint(-10, -20) << QRect(QPoint(91, 81), QPoint(1299, 899));
+    QTest::newRow("top-right corner") << QPoint(1198, 1) << QPoint(10, 20)
+                                      << QRect(QPoint(100, 121), QPoint(1308, 899));
     QTest::newRow("bottom-left corner past both minimums")
         << QPoint(1, 798) << QPoint(1000, -700) << QRect(QPoint(899, 100), QPoint(1299, 400));
-    QTest::newRow("bottom-right corner")
-        << QPoint(1198, 798) << QPoint(-30, -40) << QRect(QPoint(100, 100), QPoint(1268, 858));
+    QTest::newRow("bottom-right corner") << QPoint(1198, 798) << QPoint(-30, -40)
+                                         << QRect(QPoint(100, 100), QPoint(1268, 858));
     QTest::newRow("interior press resizes nothing")
         << QPoint(600, 400) << QPoint(50, 50) << QRect(QPoint(100, 100), QPoint(1299, 899));
 }
@@ -391,7 +396,7 @@ void tst_TQFrameLess::mouseEventsAreConsumed()
     // Other events still reach the window.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QCoreApplication::sendEvent(&f.window, &key);
-    QCOMPARE(f.window.handled, QList<QEvent::Type>{QEvent::KeyPress});
+    QCOMPARE(f.window.handled, QList<QEvent::Type> {QEvent::KeyPress});
 }
 
 QTEST_MAIN(tst_TQFrameLess)

@@ -48,8 +48,7 @@ private slots:
     void uninstallBoxThenClose();
 
 private:
-    struct BoxSeen
-    {
+    struct BoxSeen {
         bool shown = false;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
@@ -105,10 +104,17 @@ xcb_window_t tst_TQInstance::makeWindow(const QByteArray &title, Owner owner, bo
     x->setText(id, "_NET_WM_NAME", "UTF8_STRING", title);
     quint32 pid = 0;
     switch (owner) {
-    case OwnProcess: pid = quint32(QCoreApplication::applicationPid()); break;
-    case ForeignProcess: pid = quint32(foreign.processId()); break;
-    case UnknownProcess: pid = 0x3ffffff0; break; // beyond any pid_max
-    case NoProcess: break;
+    case OwnProcess:
+        pid = quint32(QCoreApplication::applicationPid());
+        break;
+    case ForeignProcess:
+        pid = quint32(foreign.processId());
+        break;
+    case UnknownProcess:
+        pid = 0x3ffffff0;
+        break; // beyond any pid_max
+    case NoProcess:
+        break;
     }
     if (pid)
         x->setLongs(id, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid});
@@ -213,7 +219,7 @@ void tst_TQInstance::activateTreatsEveryMatch()
         QVERIFY(activateInstanceWindow(windows, window));
     windows.sync();
     // Raised in enumeration order: the later one ends on top, both above the rest.
-    QCOMPARE(stack().mid(stack().size() - 2), (QVector<xcb_window_t>{first, second}));
+    QCOMPARE(stack().mid(stack().size() - 2), (QVector<xcb_window_t> {first, second}));
     QVERIFY(stack().indexOf(top) < stack().indexOf(first));
 }
 
@@ -299,7 +305,10 @@ void tst_TQInstance::uninstallBoxThenClose()
     QVERIFY2(seen.shown, "a modal box is shown first");
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.title, QString());
-    QCOMPARE(seen.text, QStringLiteral("\u0412\u044b\u0439\u0442\u0438 \u0438\u0437 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b \u0443\u0434\u0430\u043b\u0435\u043d\u0438\u044f"));
+    QCOMPARE(seen.text,
+             QStringLiteral(
+                 "\u0412\u044b\u0439\u0442\u0438 \u0438\u0437 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b "
+                 "\u0443\u0434\u0430\u043b\u0435\u043d\u0438\u044f"));
     QCOMPARE(seen.buttonText, QStringLiteral("\u041e\u041a"));
 
     QVector<xcb_window_t> asked;

@@ -13,7 +13,7 @@ AviBuilder cameraRecording(const QByteArray &strdText, quint32 frames)
     video.strd = strd(strdText);
     b.main.streams = 1;
     b.streams << video;
-    b.chunks << AviChunk{"00dc", QByteArray(64, '\x41'), 0x10};
+    b.chunks << AviChunk {"00dc", QByteArray(64, '\x41'), 0x10};
     return b;
 }
 

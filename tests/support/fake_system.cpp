@@ -43,7 +43,7 @@ QString mkfsFat()
 
 bool makeFatImage(const QString &path, const QString &label)
 {
-    QStringList arguments{QStringLiteral("-C")};
+    QStringList arguments {QStringLiteral("-C")};
     if (!label.isEmpty())
         arguments << QStringLiteral("-n") << label;
     arguments << path << QStringLiteral("64");
@@ -52,7 +52,9 @@ bool makeFatImage(const QString &path, const QString &label)
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-FakeSystem::FakeSystem(const QString &dir) : base(QFileInfo(dir).canonicalFilePath() + QStringLiteral("/usb3")) {}
+FakeSystem::FakeSystem(const QString &dir)
+    : base(QFileInfo(dir).canonicalFilePath() + QStringLiteral("/usb3"))
+{ }
 
 bool FakeSystem::addDisk(const QString &disk, const QString &bus, const QByteArray &removable, const QByteArray &size)
 {
@@ -91,8 +93,7 @@ bool FakeSystem::addLabelLink(const QString &linkName, const QString &node)
     return QDir().mkpath(folder) && QFile::link(QStringLiteral("../../") + node, folder + QLatin1Char('/') + linkName);
 }
 
-void FakeSystem::addMount(const QString &mountPoint, const QString &source, const QString &fsRoot,
-                          const QString &type)
+void FakeSystem::addMount(const QString &mountPoint, const QString &source, const QString &fsRoot, const QString &type)
 {
     table += QStringLiteral("%1 30 8:%2 %3 %4 rw,nosuid,nodev shared:%1 - %5 %6 rw,fmask=0022\n")
                  .arg(nextId)

@@ -32,24 +32,38 @@ QList<QByteArray> nalUnits(const QByteArray &annexB)
 
 } // namespace
 
-bool encodeH264Clip(const QString &folder, const QString &source, int frames, int gop,
-                    H264Clip *clip)
+bool encodeH264Clip(const QString &folder, const QString &source, int frames, int gop, H264Clip *clip)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(QStringLiteral("clip.h264"));
     QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                     QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                     QStringLiteral("-i"), source, QStringLiteral("-frames:v"),
-                     QString::number(frames), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                     QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
-                     QString::number(gop), QStringLiteral("-bf"), QStringLiteral("0"),
-                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-f"),
-                     QStringLiteral("h264"), path});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
-        || p.exitCode() != 0)
+    p.start(ffmpeg,
+            {QStringLiteral("-nostdin"),
+             QStringLiteral("-v"),
+             QStringLiteral("error"),
+             QStringLiteral("-y"),
+             QStringLiteral("-f"),
+             QStringLiteral("lavfi"),
+             QStringLiteral("-i"),
+             source,
+             QStringLiteral("-frames:v"),
+             QString::number(frames),
+             QStringLiteral("-c:v"),
+             QStringLiteral("libx264"),
+             QStringLiteral("-preset"),
+             QStringLiteral("ultrafast"),
+             QStringLiteral("-g"),
+             QString::number(gop),
+             QStringLiteral("-bf"),
+             QStringLiteral("0"),
+             QStringLiteral("-pix_fmt"),
+             QStringLiteral("yuv420p"),
+             QStringLiteral("-f"),
+             QStringLiteral("h264"),
+             path});
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return false;
 
     *clip = H264Clip();

@@ -100,9 +100,7 @@ QByteArray Mp4Builder::build() const
         QList<quint32> sizes;
         for (const QByteArray &s : t.samples)
             sizes << quint32(s.size());
-        const QByteArray sz = t.fixedSize && !sizes.isEmpty()
-            ? stsz(sizes.first(), {}, sizes.size())
-            : stsz(0, sizes);
+        const QByteArray sz = t.fixedSize && !sizes.isEmpty() ? stsz(sizes.first(), {}, sizes.size()) : stsz(0, sizes);
         const QByteArray stbl = box("stbl", stsd(t.format) + sz + stco(offsets[i]));
         const QByteArray minf = box("minf", box("dinf", QByteArray()) + stbl);
         moov += box("trak", box("mdia", hdlr(t.handler) + minf));

@@ -30,10 +30,10 @@ QByteArray hdlr(const QByteArray &handler);
 QByteArray textSample(const QByteArray &text);
 
 struct Mp4Track {
-    QByteArray handler = "text";   // hdlr handler type
-    QByteArray format = "text";    // first sample entry's format
-    QList<QByteArray> samples;     // stored whole in mdat, one chunk each
-    bool fixedSize = false;        // stsz with one fixed size (first sample's)
+    QByteArray handler = "text"; // hdlr handler type
+    QByteArray format = "text"; // first sample entry's format
+    QList<QByteArray> samples; // stored whole in mdat, one chunk each
+    bool fixedSize = false; // stsz with one fixed size (first sample's)
 };
 
 // ftyp, mdat (every track's samples in order), moov { mvhd, trak..., udta { EMTO } }.
@@ -41,8 +41,8 @@ struct Mp4Builder {
     quint32 timeScale = 1000;
     quint32 duration = 60000;
     bool writeMvhd = true;
-    QByteArray emtoText;           // empty: no EMTO box
-    bool emtoTopLevel = false;     // EMTO as a top-level box instead of moov/udta
+    QByteArray emtoText; // empty: no EMTO box
+    bool emtoTopLevel = false; // EMTO as a top-level box instead of moov/udta
     QList<Mp4Track> tracks;
 
     QByteArray build() const;

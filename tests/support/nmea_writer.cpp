@@ -14,9 +14,9 @@ QByteArray nmeaSentence(const QByteArray &body)
 
 QByteArray rmc(const Rmc &f)
 {
-    const QList<QByteArray> fields = {f.talker + "RMC", f.time, f.status, f.latitude,
-                                      f.northSouth, f.longitude, f.eastWest, f.knots,
-                                      f.course, f.date, f.variation, f.variationEastWest};
+    const QList<QByteArray> fields = {f.talker + "RMC", f.time,      f.status,    f.latitude,
+                                      f.northSouth,     f.longitude, f.eastWest,  f.knots,
+                                      f.course,         f.date,      f.variation, f.variationEastWest};
     QByteArray body;
     for (int i = 0; i < fields.size(); ++i)
         body += (i ? "," : "") + fields[i];
@@ -32,8 +32,7 @@ static QByteArray degreesMinutes(double value, int degreeDigits)
         + QByteArray::number(minutes, 'f', 4).rightJustified(7, '0');
 }
 
-QByteArray rmcAt(double latitude, double longitude, double speedKmh, double course,
-                 int secondOfDay, bool valid)
+QByteArray rmcAt(double latitude, double longitude, double speedKmh, double course, int secondOfDay, bool valid)
 {
     Rmc f;
     const int h = (secondOfDay / 3600) % 24, m = (secondOfDay / 60) % 60, s = secondOfDay % 60;

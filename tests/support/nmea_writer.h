@@ -12,7 +12,7 @@ QByteArray nmeaSentence(const QByteArray &body);
 
 // RMC fields as text, defaults from the example in the NMEA 0183 standard.
 struct Rmc {
-    QByteArray talker = "GP";      // "GP" or "GN"
+    QByteArray talker = "GP"; // "GP" or "GN"
     QByteArray time = "123519";
     QByteArray status = "A";
     QByteArray latitude = "4807.038";
@@ -27,8 +27,8 @@ struct Rmc {
 };
 QByteArray rmc(const Rmc &fields);
 // An RMC sentence for a position in decimal degrees and a speed in km/h.
-QByteArray rmcAt(double latitude, double longitude, double speedKmh, double course,
-                 int secondOfDay = 0, bool valid = true);
+QByteArray rmcAt(double latitude, double longitude, double speedKmh, double course, int secondOfDay = 0,
+                 bool valid = true);
 // A GGA sentence (to stand between RMC sentences).
 QByteArray gga();
 

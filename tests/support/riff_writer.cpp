@@ -47,10 +47,9 @@ QByteArray riffFile(const QByteArray &form, const QByteArray &content)
 QByteArray avih(const AviMainHeader &h)
 {
     QByteArray p;
-    for (quint32 v : {h.microSecPerFrame, h.maxBytesPerSec, h.paddingGranularity, h.flags,
-                      h.totalFrames, h.initialFrames, h.streams, h.suggestedBufferSize,
-                      h.width, h.height, h.reserved[0], h.reserved[1], h.reserved[2],
-                      h.reserved[3]})
+    for (quint32 v : {h.microSecPerFrame, h.maxBytesPerSec, h.paddingGranularity, h.flags, h.totalFrames,
+                      h.initialFrames, h.streams, h.suggestedBufferSize, h.width, h.height, h.reserved[0],
+                      h.reserved[1], h.reserved[2], h.reserved[3]})
         p += le32(v);
     return riffChunk("avih", p);
 }
@@ -58,31 +57,28 @@ QByteArray avih(const AviMainHeader &h)
 QByteArray strh(const AviStreamHeader &h)
 {
     QByteArray p = fourcc(h.type) + fourcc(h.handler);
-    for (quint32 v : {h.flags, h.priorityLanguage, h.initialFrames, h.scale, h.rate, h.start,
-                      h.length, h.suggestedBufferSize, h.quality, h.sampleSize})
+    for (quint32 v : {h.flags, h.priorityLanguage, h.initialFrames, h.scale, h.rate, h.start, h.length,
+                      h.suggestedBufferSize, h.quality, h.sampleSize})
         p += le32(v);
     for (quint16 v : h.frame)
         p += le16(v);
     return riffChunk("strh", p);
 }
 
-QByteArray strfVideo(quint32 width, quint32 height, const QByteArray &compression,
-                     quint32 coloursImportant)
+QByteArray strfVideo(quint32 width, quint32 height, const QByteArray &compression, quint32 coloursImportant)
 {
-    QByteArray p = le32(40) + le32(width) + le32(height) + le16(1) + le16(24)
-        + fourcc(compression) + le32(width * height * 3) + le32(0) + le32(0)
-        + le32(coloursImportant) + le32(coloursImportant);
+    QByteArray p = le32(40) + le32(width) + le32(height) + le16(1) + le16(24) + fourcc(compression)
+        + le32(width * height * 3) + le32(0) + le32(0) + le32(coloursImportant) + le32(coloursImportant);
     for (quint32 i = 0; i < coloursImportant; ++i)
         p += QByteArray("\x01\x02\x03", 3);
     return riffChunk("strf", p);
 }
 
-QByteArray strfAudio(quint16 channels, quint32 sampleRate, quint16 bitsPerSample,
-                     quint16 formatTag)
+QByteArray strfAudio(quint16 channels, quint32 sampleRate, quint16 bitsPerSample, quint16 formatTag)
 {
     const quint16 blockAlign = quint16(channels * bitsPerSample / 8);
-    QByteArray p = le16(formatTag) + le16(channels) + le32(sampleRate)
-        + le32(sampleRate * blockAlign) + le16(blockAlign) + le16(bitsPerSample) + le16(0);
+    QByteArray p = le16(formatTag) + le16(channels) + le32(sampleRate) + le32(sampleRate * blockAlign)
+        + le16(blockAlign) + le16(bitsPerSample) + le16(0);
     return riffChunk("strf", p);
 }
 
@@ -118,8 +114,8 @@ QByteArray AviBuilder::build() const
     QByteArray index;
     for (const AviChunk &c : chunks) {
         const int at = 4 + movi.size(); // from the movi type field
-        index += fourcc(c.id) + le32(c.flags)
-            + le32(quint32(relativeIndex ? at : moviType + at)) + le32(quint32(c.payload.size()));
+        index += fourcc(c.id) + le32(c.flags) + le32(quint32(relativeIndex ? at : moviType + at))
+            + le32(quint32(c.payload.size()));
         movi += riffChunk(c.id, c.payload, padMovi);
     }
     QByteArray body = riffList("hdrl", hdrl) + extraTop + riffList("movi", movi);

@@ -23,7 +23,7 @@ namespace {
 
 using Handler = void (*)(int);
 
-void ownHandler(int) {}
+void ownHandler(int) { }
 
 const Handler handlers[] = {SIG_DFL, SIG_IGN, ownHandler};
 

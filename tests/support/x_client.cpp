@@ -71,7 +71,7 @@ bool XClient::takeClientMessage(xcb_atom_t type, xcb_client_message_event_t *out
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
         const bool match = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
-                           && reinterpret_cast<xcb_client_message_event_t *>(event)->type == type;
+            && reinterpret_cast<xcb_client_message_event_t *>(event)->type == type;
         if (match)
             std::memcpy(out, event, sizeof *out);
         std::free(event);

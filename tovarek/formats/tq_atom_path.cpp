@@ -160,8 +160,7 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
 
 TQAtomPath::TQAtomPath()
     : TQAtomPath(nullptr)
-{
-}
+{ }
 
 TQAtomPath::TQAtomPath(FILE *stream)
     : file(stream)

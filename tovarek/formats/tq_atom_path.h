@@ -8,8 +8,7 @@
 // Finds a box by a path of box types ("moov", "trak", ...) and reads the
 // samples of the "text" track that carries the GPS sentences.
 // A plain record used on the stack for one search; the stream is not owned.
-struct TQAtomPath
-{
+struct TQAtomPath {
     enum { MaxLevels = 10 };
 
     TQAtomPath();

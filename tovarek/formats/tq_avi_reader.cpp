@@ -62,8 +62,7 @@ uint32_t codeOf(const char code[5])
 
 uint32_t upperCodeOf(const char code[5])
 {
-    const char up[5] = {upperAscii(code[0]), upperAscii(code[1]), upperAscii(code[2]),
-                        upperAscii(code[3]), 0};
+    const char up[5] = {upperAscii(code[0]), upperAscii(code[1]), upperAscii(code[2]), upperAscii(code[3]), 0};
     return codeOf(up);
 }
 
@@ -115,8 +114,7 @@ TQAviReader::TQAviReader(FILE *file, int mode)
     if (start < 0 || std::fseek(file, 0, SEEK_END) != 0)
         return;
     const long end = std::ftell(file);
-    if (end < 0 || int64_t(end) > kMaxFileSize || end < start
-        || std::fseek(file, start, SEEK_SET) != 0)
+    if (end < 0 || int64_t(end) > kMaxFileSize || end < start || std::fseek(file, start, SEEK_SET) != 0)
         return;
     position = start;
     fileEnd = end;
@@ -148,8 +146,7 @@ int TQAviReader::probeDuration(FILE *file, bool hasTarnDat)
     if (!file)
         return 0;
     TQAviReader reader(file, ModeProbe);
-    const int result = (hasTarnDat || (reader.walkComplete && reader.modelMatched))
-        ? reader.durationMs : 0;
+    const int result = (hasTarnDat || (reader.walkComplete && reader.modelMatched)) ? reader.durationMs : 0;
     reader.release();
     return result;
 }
@@ -268,8 +265,7 @@ bool TQAviReader::seekTo(int64_t target)
 
 // Copies up to size payload bytes from the current position, never more than
 // the file still holds, after prefixLength bytes of prefix, plus one NUL.
-unsigned char *TQAviReader::copyPayload(uint32_t size, const unsigned char *prefix,
-                                        size_t prefixLength, size_t *copied)
+unsigned char *TQAviReader::copyPayload(uint32_t size, const unsigned char *prefix, size_t prefixLength, size_t *copied)
 {
     *copied = 0;
     const int64_t left = bytesLeft() > 0 ? bytesLeft() : 0;
@@ -436,9 +432,9 @@ void TQAviReader::readStrh(StreamHeader *header)
     StreamHeader read;
     if (!readFourCC(read.type) || !readFourCC(read.handler))
         return;
-    uint32_t *values[] = {&read.flags, &read.priorityLanguage, &read.initialFrames, &read.scale,
-                          &read.rate, &read.start, &read.length, &read.suggestedBufferSize,
-                          &read.quality, &read.sampleSize};
+    uint32_t *values[] = {
+        &read.flags, &read.priorityLanguage, &read.initialFrames,       &read.scale,   &read.rate,
+        &read.start, &read.length,           &read.suggestedBufferSize, &read.quality, &read.sampleSize};
     for (uint32_t *value : values) {
         if (!readU32(value))
             return;
@@ -453,10 +449,9 @@ void TQAviReader::readStrf(VideoFormat *format, uint32_t size)
     VideoFormat read;
     std::memset(&read, 0, sizeof(read));
     read.palette = nullptr;
-    if (!readU32(&read.headerSize) || !readU32(&read.width) || !readU32(&read.height)
-        || !readU16(&read.planes) || !readU16(&read.bitCount) || !readU32(&read.compression)
-        || !readU32(&read.imageSize) || !readU32(&read.xPelsPerMeter)
-        || !readU32(&read.yPelsPerMeter) || !readU32(&read.coloursUsed)
+    if (!readU32(&read.headerSize) || !readU32(&read.width) || !readU32(&read.height) || !readU16(&read.planes)
+        || !readU16(&read.bitCount) || !readU32(&read.compression) || !readU32(&read.imageSize)
+        || !readU32(&read.xPelsPerMeter) || !readU32(&read.yPelsPerMeter) || !readU32(&read.coloursUsed)
         || !readU32(&read.coloursImportant))
         return;
 
@@ -467,8 +462,7 @@ void TQAviReader::readStrf(VideoFormat *format, uint32_t size)
     if (room > bytesLeft())
         room = bytesLeft();
     const int64_t fits = room > 0 ? room / 3 : 0;
-    const uint32_t entries = int64_t(read.coloursImportant) < fits
-        ? read.coloursImportant : uint32_t(fits);
+    const uint32_t entries = int64_t(read.coloursImportant) < fits ? read.coloursImportant : uint32_t(fits);
     read.coloursImportant = entries;
     if (entries) {
         read.palette = new (std::nothrow) uint32_t[entries];
@@ -515,8 +509,7 @@ void TQAviReader::readStrd(uint32_t size)
         const char *line = nullptr;
         size_t lineLength = 0;
         if (tqbytes::nextLine(text, length, &pos, &line, &lineLength))
-            modelMatched = containsNoCase(line, lineLength, "DORNAVELT")
-                || containsNoCase(line, lineLength, "QUESSEL");
+            modelMatched = containsNoCase(line, lineLength, "DORNAVELT") || containsNoCase(line, lineLength, "QUESSEL");
         strdSeen = true;
         return;
     }

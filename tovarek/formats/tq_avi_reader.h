@@ -81,9 +81,9 @@ public:
     bool walkComplete;
     bool strdSeen;
     bool modelMatched;
-    int status;                 // -1 nothing, 0 strd copied, 1 only movi text chunks
-    unsigned char *strdCopy;    // 8-byte header + payload + NUL
-    int strdLength;             // the chunk's size field
+    int status; // -1 nothing, 0 strd copied, 1 only movi text chunks
+    unsigned char *strdCopy; // 8-byte header + payload + NUL
+    int strdLength; // the chunk's size field
     std::vector<unsigned char *> textChunks;
     FILE *file;
     bool stop;
@@ -113,8 +113,7 @@ private:
     bool readFourCC(char code[5]);
     bool seekTo(int64_t target);
     int64_t bytesLeft() const { return fileEnd - position; }
-    unsigned char *copyPayload(uint32_t size, const unsigned char *prefix, size_t prefixLength,
-                               size_t *copied);
+    unsigned char *copyPayload(uint32_t size, const unsigned char *prefix, size_t prefixLength, size_t *copied);
 
     // Where the walk stands; kept here rather than asked of the stream so a
     // position never passes through a 32-bit long.

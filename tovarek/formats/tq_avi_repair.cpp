@@ -117,14 +117,14 @@ struct IndexEntry {
 struct HeaderInfo {
     bool relative = false;
     int streamCount = 0;
-    uint32_t headerData[kMaxStreams] = {0, 0, 0, 0};   // file offset of each strh's data
+    uint32_t headerData[kMaxStreams] = {0, 0, 0, 0}; // file offset of each strh's data
     int video1 = -1;
     int video2 = -1;
     int audio = -1;
     int text = -1;
     uint32_t framesPerSecond = 0;
     uint32_t channels = 1;
-    uint32_t moviStart = 0;   // file offset just after the movi list type
+    uint32_t moviStart = 0; // file offset just after the movi list type
 };
 
 // Walks hdrl (and whatever else stands before movi) from offset 12. Every
@@ -146,7 +146,7 @@ bool walkHeader(TQWinFile &file, HeaderInfo *info)
             if (!readU32At(file, pos + 8, &type))
                 return false;
             if (type == kMovi) {
-                info->moviStart = uint32_t(pos + 12);   // a successful read ends there
+                info->moviStart = uint32_t(pos + 12); // a successful read ends there
                 return true;
             }
             if (type == kHdrl || type == kStrl)
@@ -213,9 +213,11 @@ class MovieWindow
 {
 public:
     MovieWindow(TQWinFile &file, uint32_t moviStart, uint32_t dataSize)
-        : file(file), moviStart(moviStart), dataSize(dataSize), buffer(kWindowSize)
-    {
-    }
+        : file(file)
+        , moviStart(moviStart)
+        , dataSize(dataSize)
+        , buffer(kWindowSize)
+    { }
 
     // The bytes of the movie data from off on, at least want of them where
     // the data holds that many; *available says how many the pointer covers.
@@ -286,8 +288,7 @@ void scanMovie(const HeaderInfo &info, MovieWindow &data, uint32_t fileSize, Sca
         uint32_t flags = 0;
         const bool video = number == info.video1 || number == info.video2;
         if (video && chunk[2] == 'd' && chunk[3] == 'c') {
-            if (available < 8 + prefixSize
-                || std::memcmp(chunk + 8, prefix, size_t(prefixSize)) != 0)
+            if (available < 8 + prefixSize || std::memcmp(chunk + 8, prefix, size_t(prefixSize)) != 0)
                 break;
             // A chunk cut off right after its start code has no NAL type to
             // test: not a key frame.
@@ -329,7 +330,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     if (fileSize == TQWinFile::Invalid)
         return false;
     if (uint64_t(riffSize) + 8 == fileSize)
-        return true;   // the RIFF covers the file: not cut off
+        return true; // the RIFF covers the file: not cut off
 
     HeaderInfo info;
     if (!walkHeader(file, &info))
@@ -350,9 +351,8 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     // it and the RIFF ends with the index. The scan's bound keeps these
     // within 32 bits; check again rather than write at a wrapped offset.
     const IndexEntry &last = scan.entries.back();
-    const uint64_t moviSize = info.relative
-        ? uint64_t(last.offset) + 8 + last.size
-        : uint64_t(last.offset) + last.size + 12 - info.moviStart;
+    const uint64_t moviSize =
+        info.relative ? uint64_t(last.offset) + 8 + last.size : uint64_t(last.offset) + last.size + 12 - info.moviStart;
     const uint64_t idx1Pos = uint64_t(info.moviStart) - 4 + moviSize;
     const uint64_t indexBytes = kEntrySize * scan.entries.size();
     const uint64_t newRiffSize = idx1Pos + indexBytes;
@@ -436,8 +436,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
             writeAt(file, idx1Pos, saved.data(), overwritten);
         file.truncate(fileSize);
     };
-    if (!writeAt(file, idx1Pos, index.data(), indexSize)
-        || !writeAt(file, 0, header.get(), headerSize)) {
+    if (!writeAt(file, idx1Pos, index.data(), indexSize) || !writeAt(file, 0, header.get(), headerSize)) {
         rollBack();
         return false;
     }
@@ -459,7 +458,7 @@ bool TQAVIRepair::copyHeader(QString destination, QString source)
     const uint32_t n = qMin(size, kMaxHeaderCopy);
     std::vector<unsigned char> bytes(n);
     if (in.read(bytes.data(), n) != n)
-        return false;   // never write what was not read
+        return false; // never write what was not read
     in.close();
 
     TQWinFile out;
@@ -474,8 +473,7 @@ QString TQAVIRepair::recoveredPath(QString path, QString from, QString to)
     QString base = info.baseName();
     if (!from.isEmpty())
         base.replace(from, to, Qt::CaseInsensitive);
-    return QDir::cleanPath(info.absolutePath() + QDir::separator() + base + QLatin1Char('.')
-                           + info.suffix());
+    return QDir::cleanPath(info.absolutePath() + QDir::separator() + base + QLatin1Char('.') + info.suffix());
 }
 
 bool TQAVIRepair::renameFile(QString &from, QString &to)

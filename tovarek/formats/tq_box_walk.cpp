@@ -8,8 +8,7 @@ TQBoxWalk::TQBoxWalk(FILE *stream, uint32_t start, uint32_t size)
     : file(stream)
     , end(stream ? uint32_t(std::min<uint64_t>(uint64_t(start) + size, UINT32_MAX)) : 0)
     , boxOffset(start)
-{
-}
+{ }
 
 bool TQBoxWalk::next()
 {

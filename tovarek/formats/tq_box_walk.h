@@ -34,9 +34,9 @@ public:
 
 private:
     FILE *file;
-    uint32_t end;           // 0 once the walk has ended
+    uint32_t end; // 0 once the walk has ended
     uint32_t boxOffset;
-    uint32_t boxSize = 0;   // 0 before the first box: the walk starts at boxOffset
+    uint32_t boxSize = 0; // 0 before the first box: the walk starts at boxOffset
     uint32_t boxType = 0;
 };
 

@@ -136,8 +136,7 @@ double readNumber(const char *text)
     double value = 0.0;
     const std::from_chars_result r = std::from_chars(start, p, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range)
-        value = (significant && magnitude + exponent > 0) ? std::numeric_limits<double>::infinity()
-                                                           : 0.0;
+        value = (significant && magnitude + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
     else if (r.ec != std::errc())
         value = 0.0;
     return negative ? -value : value;

@@ -79,7 +79,11 @@ uint8_t twoDigits8(const char *text)
 } // namespace
 
 TQGpsTrack::TQGpsTrack(FILE *file, Source source)
-    : hasFix(false), lastCourse(0), previousCourse(0), count(0), fixes(nullptr)
+    : hasFix(false)
+    , lastCourse(0)
+    , previousCourse(0)
+    , count(0)
+    , fixes(nullptr)
 {
     if (!file)
         return;
@@ -139,8 +143,21 @@ bool TQGpsTrack::parseRmc(const char *sentence, int index, int fieldLimit)
     if (limit < 1)
         limit = 1;
 
-    enum { Id, Time, Status, Latitude, NorthSouth, Longitude, EastWest, Knots, Course, Date,
-           Variation, VariationEastWest, FieldCount };
+    enum {
+        Id,
+        Time,
+        Status,
+        Latitude,
+        NorthSouth,
+        Longitude,
+        EastWest,
+        Knots,
+        Course,
+        Date,
+        Variation,
+        VariationEastWest,
+        FieldCount
+    };
     char fields[FieldCount][FieldBufferSize];
     const char *p = sentence;
     for (int i = 0; i < FieldCount; ++i)

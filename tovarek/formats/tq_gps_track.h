@@ -15,7 +15,7 @@ public:
     enum Source {
         SourceAviStrd = 0, // the strd chunk of an AVI recording
         SourceMp4Text = 1, // the "text" track of an MP4/MOV recording
-        SourceDatFile = 2  // the companion .DAT file of an AVI recording
+        SourceDatFile = 2 // the companion .DAT file of an AVI recording
     };
 
     // Loads at once from file (opened "rb", not closed here). A null file or

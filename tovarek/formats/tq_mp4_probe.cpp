@@ -118,8 +118,8 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             udatCopy = nullptr;
             udatLength = 0;
             const uint64_t payloadStart = uint64_t(boxes.offset()) + boxHeaderSize;
-            uint64_t length = bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0,
-                                          fileSize32(file));
+            uint64_t length =
+                bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0, fileSize32(file));
             length = std::min<uint64_t>(length, INT_MAX); // udatLength is an int
             if (length > 0 && seekTo(file, payloadStart)) {
                 udatCopy = new (std::nothrow) unsigned char[size_t(length)];

@@ -7,8 +7,7 @@
 // Walks the boxes of an MP4/MOV file for the duration ("mvhd") and the
 // camera model ("EMTO"). Reads box headers only and seeks over the rest.
 // A plain record used on the stack for one walk; the stream is not owned.
-struct TQMp4Probe
-{
+struct TQMp4Probe {
     enum Mode { ModeUserData = 0, ModeProbe = 1 };
 
     // Duration in ms when an "EMTO" box names a supported model, else 0.

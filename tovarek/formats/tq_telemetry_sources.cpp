@@ -50,8 +50,7 @@ bool isStrdRmcLine(const char *line, size_t length)
 }
 
 // Calls fn(line, length) for every non-empty CR/LF-separated line.
-template<typename Fn>
-void forEachLine(const char *text, size_t size, Fn fn)
+template<typename Fn> void forEachLine(const char *text, size_t size, Fn fn)
 {
     size_t pos = 0;
     const char *line = nullptr;
@@ -62,8 +61,7 @@ void forEachLine(const char *text, size_t size, Fn fn)
 
 // Calls fn(piece, length) for every piece between '$' signs, the one before
 // the first '$' included (empty pieces too).
-template<typename Fn>
-void forEachDollarPiece(const char *text, size_t size, Fn fn)
+template<typename Fn> void forEachDollarPiece(const char *text, size_t size, Fn fn)
 {
     size_t start = 0;
     for (;;) {
@@ -78,8 +76,7 @@ void forEachDollarPiece(const char *text, size_t size, Fn fn)
 
 // A NUL-terminated copy of at most bufferSize - 1 - prefixLength characters
 // of text after prefix, in buffer.
-const char *boundedSentence(char *buffer, int bufferSize, const char *prefix, const char *text,
-                            size_t length)
+const char *boundedSentence(char *buffer, int bufferSize, const char *prefix, const char *text, size_t length)
 {
     const size_t prefixLength = std::strlen(prefix);
     const size_t room = size_t(bufferSize) - 1 - prefixLength;
@@ -177,8 +174,7 @@ bool TQGpsTrack::loadSamples(std::vector<unsigned char *> *samples)
             // fixes keep the samples' one-per-second spacing.
             const char *text = reinterpret_cast<const char *>((*samples)[size_t(i)]);
             const size_t length = text ? strnlen(text, SampleBuffer - 1) : 0;
-            parseRmc(boundedSentence(sentence, SampleBuffer, "", text ? text : "", length), i,
-                     FieldLimit);
+            parseRmc(boundedSentence(sentence, SampleBuffer, "", text ? text : "", length), i, FieldLimit);
             if (fixes[i].valid == 1 && isPlausible(fixes[i].latitude, fixes[i].longitude))
                 hasFix = true;
         }

@@ -29,8 +29,8 @@ QString joined(const QString &folder, const QString &name)
 // among them) get the safe value.
 qint64 settleTimeMs(const QString &folder)
 {
-    static const char *const fine[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "zfs", "tmpfs",
-                                       "overlay", "exfat", "ntfs", "ntfs3", "fuseblk"};
+    static const char *const fine[] = {"ext2",  "ext3",    "ext4",  "xfs",  "btrfs", "f2fs",   "zfs",
+                                       "tmpfs", "overlay", "exfat", "ntfs", "ntfs3", "fuseblk"};
     const QByteArray type = QStorageInfo(folder).fileSystemType().toLower();
     for (const char *name : fine) {
         if (type == name)
@@ -71,8 +71,8 @@ public:
 
 private:
     struct Listing {
-        qint64 modified = 0;   // the folder's modification time when listed
-        qint64 listedAt = 0;   // when the listing began
+        qint64 modified = 0; // the folder's modification time when listed
+        qint64 listedAt = 0; // when the listing began
         qint64 settleTime = 0;
         QHash<QString, QString> names; // matchKey -> name as on disk
     };
@@ -89,8 +89,8 @@ private:
         listing.settleTime = settleTime;
         // By name, so that of two names differing only in case the same
         // one is found every time.
-        const QStringList entries = QDir(folder).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         listing.names.reserve(entries.size());
         for (const QString &entry : entries) {
             const QString key = matchKey(entry);

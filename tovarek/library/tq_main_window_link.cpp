@@ -4,5 +4,4 @@ TQMainWindowBase *mainWindow = nullptr;
 
 TQMainWindowBase::TQMainWindowBase(QWidget *parent)
     : QMainWindow(parent)
-{
-}
+{ }

@@ -5,8 +5,7 @@
 TQVideoFileListLoader::TQVideoFileListLoader(const QList<QUrl> &urls, bool playFirst)
     : urls(urls)
     , playFirst(playFirst)
-{
-}
+{ }
 
 void TQVideoFileListLoader::run()
 {

@@ -56,8 +56,7 @@ QString foldedPath(const QString &path)
 TQVideoGroup::TQVideoGroup(int type)
     : QObject(nullptr)
     , type(type)
-{
-}
+{ }
 
 TQVideoGroup::TQVideoGroup(const QString &folder)
     : QObject(nullptr)
@@ -141,8 +140,7 @@ bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
 
 void TQVideoGroup::sort()
 {
-    std::sort(items.begin(), items.end(),
-              [](const TQVideoItem *a, const TQVideoItem *b) { return a->time < b->time; });
+    std::sort(items.begin(), items.end(), [](const TQVideoItem *a, const TQVideoItem *b) { return a->time < b->time; });
 }
 
 int TQVideoGroup::folderType(const QString &path)
@@ -196,9 +194,8 @@ QString TQVideoGroup::recordingKey(const QString &path, int *type)
             parts.removeLast();
             const QString parent = parts.isEmpty() ? QString() : parts.takeLast();
             const QString grandparent = parts.isEmpty() ? QString() : parts.last();
-            *type = parent == QLatin1String("EVENT") || grandparent == QLatin1String("EVENT")
-                ? TQ_TYPE_EVENT
-                : TQ_TYPE_NORMAL;
+            *type = parent == QLatin1String("EVENT") || grandparent == QLatin1String("EVENT") ? TQ_TYPE_EVENT
+                                                                                              : TQ_TYPE_NORMAL;
         }
     }
 

@@ -139,9 +139,9 @@ void TQVideoItem::loadAVIInfo()
     track = nullptr;
 
     const QString suffix = QFileInfo(path).suffix().toUpper();
-    const TQGpsTrack::Source source =
-        suffix == QLatin1String("MOV") || suffix == QLatin1String("MP4") ? TQGpsTrack::SourceMp4Text
-                                                                          : TQGpsTrack::SourceAviStrd;
+    const TQGpsTrack::Source source = suffix == QLatin1String("MOV") || suffix == QLatin1String("MP4")
+        ? TQGpsTrack::SourceMp4Text
+        : TQGpsTrack::SourceAviStrd;
     if (suffix == QLatin1String("AVI")) {
         const QString dat = datFileOf(diskPath);
         if (!dat.isEmpty()) {
@@ -277,9 +277,8 @@ void TQVideoItem::findCompanions(const QString &path, QStringList *out)
             : findOnDisk(QDir::cleanPath(root + QLatin1Char('/') + folderName + QLatin1Char('/')));
         if (folder.isEmpty())
             continue;
-        const QStringList names =
-            QDir(folder).entryList({QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks,
-                                   QDir::Name | QDir::IgnoreCase);
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks,
+                                                         QDir::Name | QDir::IgnoreCase);
         for (const QString &name : names) {
             const QString candidate = QDir::cleanPath(folder + QLatin1Char('/') + name);
             // No type asked for: the key alone, without a stat per file.

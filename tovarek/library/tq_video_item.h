@@ -40,10 +40,10 @@ public:
     // empty track.
     void loadAVIInfo();
 
-    QString baseName() const;   // the file-name column
-    QString startText() const;  // "MM-dd HH:mm", or "NONAME"
-    QString dateText() const;   // "yyyy-MM-dd", or "NONAME"
-    QString clockText() const;  // "HH:mm:ss", or "NONAME"
+    QString baseName() const; // the file-name column
+    QString startText() const; // "MM-dd HH:mm", or "NONAME"
+    QString dateText() const; // "yyyy-MM-dd", or "NONAME"
+    QString clockText() const; // "HH:mm:ss", or "NONAME"
     // The time at ratio (0..1) of the recording: from the GPS fix there
     // (shifted by 9 hours) with its position, else from the name's time.
     QDateTime timeAt(double ratio, double *latitude, double *longitude) const;

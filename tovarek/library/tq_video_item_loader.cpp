@@ -4,8 +4,7 @@
 
 TQVideoItemLoader::TQVideoItemLoader(TQVideoItem *item)
     : item(item)
-{
-}
+{ }
 
 void TQVideoItemLoader::run()
 {

@@ -8,12 +8,12 @@
 // normal, event and none, the others serve the companion rule and the
 // display names.
 enum TQVideoType {
-    TQ_TYPE_NORMAL = 0,        // folder "DCIM" or "VIDEO"
-    TQ_TYPE_EVENT = 1,         // folder "EVENT", or a read-only file
+    TQ_TYPE_NORMAL = 0, // folder "DCIM" or "VIDEO"
+    TQ_TYPE_EVENT = 1, // folder "EVENT", or a read-only file
     TQ_TYPE_MANUAL = 2,
     TQ_TYPE_PARKING = 3,
     TQ_TYPE_PARKING_EVENT = 4,
-    TQ_TYPE_NONE = 9999        // not a recording folder / not a recording
+    TQ_TYPE_NONE = 9999 // not a recording folder / not a recording
 };
 
 // The groups the recording list creates at start and the type buttons of

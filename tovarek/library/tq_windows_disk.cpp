@@ -9,8 +9,8 @@ namespace {
 
 // The volume labels supported cameras give their cards.
 const QStringList cardVolumeLabels = {
-    QStringLiteral("TARN"),    QStringLiteral("Velkor"),  QStringLiteral("Trusko"),   QStringLiteral("PLIM"),
-    QStringLiteral("VelkorS"), QStringLiteral("TruskoS"), QStringLiteral("Plim-S"),   QStringLiteral("PLIM-SE"),
+    QStringLiteral("TARN"),     QStringLiteral("Velkor"),    QStringLiteral("Trusko"),  QStringLiteral("PLIM"),
+    QStringLiteral("VelkorS"),  QStringLiteral("TruskoS"),   QStringLiteral("Plim-S"),  QStringLiteral("PLIM-SE"),
     QStringLiteral("PLIM-SEQ"), QStringLiteral("Dornavelt"), QStringLiteral("Quessel"),
 };
 
@@ -18,8 +18,7 @@ const QStringList cardVolumeLabels = {
 // them, so a reader without a card is never probed for a label.
 bool passesCardTests(const QString &root)
 {
-    return platform::volumeHasMedia(root)
-        && cardVolumeLabels.contains(platform::volumeLabel(root), Qt::CaseSensitive)
+    return platform::volumeHasMedia(root) && cardVolumeLabels.contains(platform::volumeLabel(root), Qt::CaseSensitive)
         && TQVideoFileList::hasRecordingFolder(root);
 }
 

@@ -28,8 +28,7 @@ public:
     using Source = std::function<qint64(char *, qint64)>;
     explicit RingReader(Source source)
         : source(std::move(source))
-    {
-    }
+    { }
     bool isSequential() const override { return true; }
 
 protected:
@@ -49,8 +48,7 @@ class AudioDeviceLink : public QObject
 public:
     explicit AudioDeviceLink(AudioOutput *output)
         : output(output)
-    {
-    }
+    { }
 
     // Device thread. False when no device takes the format.
     bool start(int sampleRate, int channels)
@@ -108,8 +106,7 @@ qint64 RingReader::readData(char *data, qint64 maxSize)
 
 AudioOutput::AudioOutput(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 AudioOutput::~AudioOutput()
 {

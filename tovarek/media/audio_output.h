@@ -76,8 +76,8 @@ private:
     void drainSilentLocked();
     void takeLocked(char *data, int bytes);
 
-    std::atomic<bool> mute_{false};
-    std::atomic<double> volume_{1.0};
+    std::atomic<bool> mute_ {false};
+    std::atomic<double> volume_ {1.0};
 
     mutable std::mutex mutex_; // guards everything below
     QByteArray ring_;

@@ -82,8 +82,8 @@ void AudioThread::ended()
 
 void AudioThread::handleFrame(const AVFrame *frame)
 {
-    if (isStale() || frame->sample_rate <= 0 || frame->nb_samples <= 0
-        || frame->nb_samples > kMaxFrameSamples || frame->ch_layout.nb_channels <= 0)
+    if (isStale() || frame->sample_rate <= 0 || frame->nb_samples <= 0 || frame->nb_samples > kMaxFrameSamples
+        || frame->ch_layout.nb_channels <= 0)
         return;
     double pts = nextPts_;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -114,15 +114,15 @@ void AudioThread::handleFrame(const AVFrame *frame)
         swrRate_ = frame->sample_rate;
         swrChannels_ = frame->ch_layout.nb_channels;
     }
-    const int64_t outSamples = av_rescale_rnd(swr_get_delay(swr_, frame->sample_rate) + frame->nb_samples,
-                                              outRate_, frame->sample_rate, AV_ROUND_UP);
+    const int64_t outSamples = av_rescale_rnd(swr_get_delay(swr_, frame->sample_rate) + frame->nb_samples, outRate_,
+                                              frame->sample_rate, AV_ROUND_UP);
     if (outSamples <= 0 || outSamples > kMaxFrameSamples)
         return;
     const int frameBytes = outChannels_ * 2;
     converted_.resize(int(outSamples) * frameBytes);
     uint8_t *out = reinterpret_cast<uint8_t *>(converted_.data());
-    const int got = swr_convert(swr_, &out, int(outSamples),
-                                const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+    const int got =
+        swr_convert(swr_, &out, int(outSamples), const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (got <= 0)
         return;
 

@@ -28,8 +28,7 @@ public:
 
     // GUI thread: opens a decoder for `stream` and the output, and starts.
     // False when the stream cannot be decoded or played.
-    bool start(AVStream *stream, PacketQueue *queue, AVClock *clock, AudioOutput *output,
-               std::function<void()> ended);
+    bool start(AVStream *stream, PacketQueue *queue, AVClock *clock, AudioOutput *output, std::function<void()> ended);
     // GUI thread: ends the run, waits for the thread and closes the output.
     void stop();
 

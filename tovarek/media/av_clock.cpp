@@ -5,8 +5,7 @@ namespace tqav {
 AVClock::AVClock(QObject *parent)
     : QObject(parent)
     , baseTime_(Clock::now())
-{
-}
+{ }
 
 AVClock::~AVClock() = default;
 
@@ -162,8 +161,7 @@ bool AVClock::waitUntil(double seconds, quint64 generation)
     // the thread to sleep for good; the caller simply waits again.
     if (!(wallSeconds < 0.5))
         wallSeconds = 0.5;
-    const auto timeout = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(wallSeconds));
+    const auto timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wallSeconds));
     if (changed_.wait_for(lock, timeout, woken))
         return false;
     return valueLocked() >= seconds;

@@ -99,7 +99,7 @@ private:
     bool active_ = false;
     bool paused_ = false;
     qreal speed_ = 1.0;
-    double base_ = 0.0;          // value at baseTime_
+    double base_ = 0.0; // value at baseTime_
     Clock::time_point baseTime_; // when running, the value grows from here
 };
 

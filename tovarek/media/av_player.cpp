@@ -40,7 +40,7 @@ int interruptCallback(void *opaque)
 
 qint64 toMs(int64_t value, AVRational timeBase)
 {
-    return av_rescale_q(value, timeBase, AVRational{1, 1000});
+    return av_rescale_q(value, timeBase, AVRational {1, 1000});
 }
 
 } // namespace
@@ -103,7 +103,8 @@ bool AVPlayer::load()
         return false;
     cancelLoad();
     if (stopRun())
-        QMetaObject::invokeMethod(this, [this] { emit stopped(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit stopped(); }, Qt::QueuedConnection);
     unload();
     setMediaStatus(LoadingMedia);
 
@@ -116,7 +117,8 @@ bool AVPlayer::load()
             std::lock_guard<std::mutex> lock(loadMutex_);
             loadResult_ = std::move(result);
         }
-        QMetaObject::invokeMethod(this, [this, id] { onLoadFinished(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { onLoadFinished(id); }, Qt::QueuedConnection);
     });
     return true;
 }
@@ -277,7 +279,8 @@ void AVPlayer::stop()
         setMediaStatus(NoMedia);
     }
     if (stopRun())
-        QMetaObject::invokeMethod(this, [this] { emit stopped(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit stopped(); }, Qt::QueuedConnection);
 }
 
 void AVPlayer::seek(qint64 ms)
@@ -399,7 +402,7 @@ bool AVPlayer::startRun()
         return false;
     if (formatRead_) {
         // A second run of the same file starts again from its beginning.
-        const int64_t ts = av_rescale_q(startMs_, AVRational{1, 1000}, AV_TIME_BASE_Q);
+        const int64_t ts = av_rescale_q(startMs_, AVRational {1, 1000}, AV_TIME_BASE_Q);
         if (av_seek_frame(format_, -1, ts, AVSEEK_FLAG_BACKWARD) < 0)
             av_seek_frame(format_, -1, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     }
@@ -511,7 +514,8 @@ void AVPlayer::onStreamEnded(quint64 runId, bool video)
 
 void AVPlayer::postStreamEnded(quint64 runId, bool video)
 {
-    QMetaObject::invokeMethod(this, [this, runId, video] { onStreamEnded(runId, video); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, runId, video] { onStreamEnded(runId, video); }, Qt::QueuedConnection);
 }
 
 qint64 AVPlayer::toPosition(qint64 absoluteMs) const

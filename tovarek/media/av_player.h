@@ -210,10 +210,10 @@ private:
     qreal speed_ = 1.0;
     bool playWhenLoaded_ = false;
     AVFormatContext *format_ = nullptr; // the loaded file; the demuxer's while running
-    bool formatRead_ = false;           // packets were read since it was opened
+    bool formatRead_ = false; // packets were read since it was opened
     int videoStream_ = -1;
     int audioStream_ = -1;
-    qint64 startMs_ = 0;     // absolute media time of the start
+    qint64 startMs_ = 0; // absolute media time of the start
     qint64 durationMs_ = 0;
     quint64 runId_ = 0;
     bool videoRunning_ = false;
@@ -232,7 +232,7 @@ private:
 
     // Loading: a thread of its own, so a slow file never blocks the GUI.
     std::thread loader_;
-    std::atomic<bool> ioAbort_{false}; // FFmpeg's interrupt callback reads it
+    std::atomic<bool> ioAbort_ {false}; // FFmpeg's interrupt callback reads it
     quint64 loadId_ = 0;
     std::mutex loadMutex_; // guards loadResult_
     std::unique_ptr<LoadResult> loadResult_;

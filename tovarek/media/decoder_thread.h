@@ -61,7 +61,7 @@ protected:
     PacketQueue *queue_ = nullptr;
     AVClock *clock_ = nullptr;
 
-    std::atomic<bool> abort_{false};
+    std::atomic<bool> abort_ {false};
 
 private:
     void run();

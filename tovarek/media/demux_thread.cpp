@@ -85,7 +85,7 @@ void DemuxThread::run()
     }
     bool atEnd = false;
     for (;;) {
-        SeekRequest request{0, false};
+        SeekRequest request {0, false};
         bool haveSeek = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -144,16 +144,15 @@ void DemuxThread::doSeek(const SeekRequest &request)
     int ret = -1;
     if (stream >= 0 && stream < int(format->nb_streams)) {
         const AVRational tb = format->streams[stream]->time_base;
-        const int64_t ts = av_rescale_q(request.targetMs, AVRational{1, 1000}, tb);
+        const int64_t ts = av_rescale_q(request.targetMs, AVRational {1, 1000}, tb);
         ret = av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD);
     }
     if (ret < 0) {
-        const int64_t ts = av_rescale_q(request.targetMs, AVRational{1, 1000}, AV_TIME_BASE_Q);
+        const int64_t ts = av_rescale_q(request.targetMs, AVRational {1, 1000}, AV_TIME_BASE_Q);
         ret = av_seek_frame(format, -1, ts, AVSEEK_FLAG_BACKWARD);
     }
     if (ret < 0)
-        qDebug("tqav: seek to %lld ms failed; playback goes on from here",
-               static_cast<long long>(request.targetMs));
+        qDebug("tqav: seek to %lld ms failed; playback goes on from here", static_cast<long long>(request.targetMs));
     // Flushed even when the seek failed: the next frame then ends the seek,
     // so the caller still hears that it finished.
     if (setup_.videoQueue)

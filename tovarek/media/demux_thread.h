@@ -66,7 +66,7 @@ private:
     Setup setup_; // set before start, read-only while running
     std::thread thread_;
     // Set by seek() and stop(): a blocked put gives up so requests are seen.
-    std::atomic<bool> interrupt_{false};
+    std::atomic<bool> interrupt_ {false};
 
     mutable std::mutex mutex_; // guards everything below
     std::condition_variable wakeUp_;

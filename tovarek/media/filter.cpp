@@ -6,8 +6,7 @@ namespace tqav {
 
 Filter::Filter(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Filter::~Filter()
 {
@@ -27,7 +26,8 @@ bool Filter::installTo(AVPlayer *player)
     // A filter is often the player's own child: the player's QObject part
     // deletes it after the AVPlayer part is gone, so the filter must have
     // forgotten the player by then. destroyed() comes before the children go.
-    connect(player, &QObject::destroyed, this, [this] { player_ = nullptr; }, Qt::DirectConnection);
+    connect(
+        player, &QObject::destroyed, this, [this] { player_ = nullptr; }, Qt::DirectConnection);
     return true;
 }
 

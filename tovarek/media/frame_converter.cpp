@@ -108,8 +108,7 @@ bool FrameConverter::prepare(const AVFrame *frame, const QSize &size)
     // The range and matrix the frame says it has, as the OpenGL renderer
     // reads them; only YUV sources have either.
     const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(source);
-    if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB) && desc->nb_components >= 3
-        && (setup.fullRange || setup.bt709)) {
+    if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB) && desc->nb_components >= 3 && (setup.fullRange || setup.bt709)) {
         int *invTable = nullptr;
         int *table = nullptr;
         int srcRange = 0;
@@ -117,12 +116,11 @@ bool FrameConverter::prepare(const AVFrame *frame, const QSize &size)
         int brightness = 0;
         int contrast = 0;
         int saturation = 0;
-        if (sws_getColorspaceDetails(sws_, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                     &saturation)
+        if (sws_getColorspaceDetails(sws_, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation)
             >= 0) {
             const int *coefficients = sws_getCoefficients(setup.bt709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-            sws_setColorspaceDetails(sws_, coefficients, setup.fullRange ? 1 : 0, table, dstRange, brightness,
-                                     contrast, saturation);
+            sws_setColorspaceDetails(sws_, coefficients, setup.fullRange ? 1 : 0, table, dstRange, brightness, contrast,
+                                     saturation);
         }
     }
     return true;

@@ -8,8 +8,7 @@ namespace tqav {
 
 LatestFrame::LatestFrame(QWidget *widget)
     : widget_(widget)
-{
-}
+{ }
 
 void LatestFrame::put(const VideoFrame &frame)
 {

@@ -34,7 +34,7 @@ private:
     mutable QMutex mutex_;
     VideoFrame frame_;
     quint64 serial_ = 0;
-    std::atomic<bool> updatePosted_{false};
+    std::atomic<bool> updatePosted_ {false};
 };
 
 } // namespace tqav

@@ -79,8 +79,8 @@ struct LibAVFilterVideo::Graph {
 
     bool matches(quint64 gen, const AVFrame *f) const
     {
-        return tried && gen == generation && f->width == width && f->height == height
-            && f->format == format && av_cmp_q(f->sample_aspect_ratio, sampleAspect) == 0;
+        return tried && gen == generation && f->width == width && f->height == height && f->format == format
+            && av_cmp_q(f->sample_aspect_ratio, sampleAspect) == 0;
     }
 
     // Builds "buffer -> description -> buffersink" for frames like f; on
@@ -93,9 +93,8 @@ struct LibAVFilterVideo::Graph {
             *error = QStringLiteral("out of memory");
             return false;
         }
-        const AVRational sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0
-            ? f->sample_aspect_ratio
-            : AVRational{1, 1};
+        const AVRational sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio
+                                                                                                : AVRational {1, 1};
         const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
                                     .arg(f->width)
                                     .arg(f->height)
@@ -105,11 +104,11 @@ struct LibAVFilterVideo::Graph {
                                     .arg(sar.num)
                                     .arg(sar.den)
                                     .toLatin1();
-        int rc = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in",
-                                              args.constData(), nullptr, graph);
+        int rc = avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
+                                              graph);
         if (rc >= 0)
-            rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out",
-                                              nullptr, nullptr, graph);
+            rc =
+                avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
         if (rc < 0) {
             *error = QStringLiteral("cannot make the buffer ends");
             reset();
@@ -156,8 +155,7 @@ struct LibAVFilterVideo::Graph {
 LibAVFilterVideo::LibAVFilterVideo(QObject *parent)
     : Filter(parent)
     , graph_(new Graph)
-{
-}
+{ }
 
 LibAVFilterVideo::~LibAVFilterVideo()
 {
@@ -212,8 +210,9 @@ VideoFrame LibAVFilterVideo::process(const VideoFrame &in)
         return in;
     VideoFrame result = in;
     if (av_buffersink_get_frame(g.sink, output) >= 0) {
-        const qint64 ms = output->pts == AV_NOPTS_VALUE ? in.timestamp()
-                                                         : av_rescale_q(output->pts, av_buffersink_get_time_base(g.sink), kTimeBase);
+        const qint64 ms = output->pts == AV_NOPTS_VALUE
+            ? in.timestamp()
+            : av_rescale_q(output->pts, av_buffersink_get_time_base(g.sink), kTimeBase);
         result = VideoFrame(output, ms);
         av_frame_unref(output);
         // One frame out per frame in: anything more a graph makes is dropped

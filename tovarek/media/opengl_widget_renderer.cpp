@@ -125,8 +125,7 @@ OpenGLWidgetRenderer::OpenGLWidgetRenderer(QWidget *parent)
     : QOpenGLWidget(parent)
     , available_(openGLWorks())
     , latest_(this)
-{
-}
+{ }
 
 OpenGLWidgetRenderer::~OpenGLWidgetRenderer()
 {
@@ -152,13 +151,14 @@ void OpenGLWidgetRenderer::initializeGL()
     if (glReady_)
         releaseGL();
     initializeOpenGLFunctions();
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
-            [this] {
-                makeCurrent();
-                releaseGL();
-                doneCurrent();
-            },
-            Qt::UniqueConnection);
+    connect(
+        context(), &QOpenGLContext::aboutToBeDestroyed, this,
+        [this] {
+            makeCurrent();
+            releaseGL();
+            doneCurrent();
+        },
+        Qt::UniqueConnection);
 
     yuvProgram_ = makeProgram(kYuvFragmentShader, this);
     rgbProgram_ = makeProgram(kRgbFragmentShader, this);
@@ -241,8 +241,8 @@ bool OpenGLWidgetRenderer::uploadYuv(const VideoFrame &frame)
 bool OpenGLWidgetRenderer::uploadRgb(const VideoFrame &frame)
 {
     const AVFrame *f = frame.avFrame();
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                f->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+    sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                                AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!sws_)
         return false;
     const int stride = f->width * 4;
@@ -284,8 +284,9 @@ void OpenGLWidgetRenderer::paintGL()
         const bool bt709 = f->colorspace == AVCOL_SPC_BT709;
         const float *m = fullRange_ ? (bt709 ? kBt709Full : kBt601Full) : (bt709 ? kBt709Limited : kBt601Limited);
         program->setUniformValue("colorMatrix", QMatrix3x3(m));
-        program->setUniformValue("offset", fullRange_ ? QVector3D(0.f, 128.f / 255.f, 128.f / 255.f)
-                                                      : QVector3D(16.f / 255.f, 128.f / 255.f, 128.f / 255.f));
+        program->setUniformValue("offset",
+                                 fullRange_ ? QVector3D(0.f, 128.f / 255.f, 128.f / 255.f)
+                                            : QVector3D(16.f / 255.f, 128.f / 255.f, 128.f / 255.f));
         const char *names[PlaneCount] = {"texY", "texU", "texV"};
         for (int i = 0; i < PlaneCount; ++i) {
             glActiveTexture(GL_TEXTURE0 + i);

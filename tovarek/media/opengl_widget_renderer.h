@@ -63,7 +63,7 @@ private:
     quint64 uploadedSerial_ = 0;
     bool fullRange_ = false;
     std::vector<uint8_t> packed_; // rows copied tight where the row length cannot be given
-    std::vector<uint8_t> rgba_;   // CPU conversion of frames not in YUV 4:2:0
+    std::vector<uint8_t> rgba_; // CPU conversion of frames not in YUV 4:2:0
     SwsContext *sws_ = nullptr;
 };
 

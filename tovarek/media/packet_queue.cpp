@@ -19,8 +19,7 @@ void freeItem(PacketItem &item)
 PacketQueue::PacketQueue(int maxPackets, qint64 maxBytes)
     : maxPackets_(maxPackets)
     , maxBytes_(maxBytes)
-{
-}
+{ }
 
 PacketQueue::~PacketQueue()
 {

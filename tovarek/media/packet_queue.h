@@ -19,9 +19,9 @@ struct PacketItem {
     enum Kind { Packet, Flush, End };
     Kind kind = Packet;
     AVPacket *packet = nullptr; // owned by the item while queued; Packet only
-    qint64 seekTargetMs = 0;    // Flush only: absolute media time
-    bool accurate = false;      // Flush only: drop frames before the target
-    int serial = 0;             // Flush only: flushCount() once it was queued
+    qint64 seekTargetMs = 0; // Flush only: absolute media time
+    bool accurate = false; // Flush only: drop frames before the target
+    int serial = 0; // Flush only: flushCount() once it was queued
 };
 
 // A bounded queue of packets between the demultiplexing thread (put) and one
@@ -60,7 +60,7 @@ private:
 
     const int maxPackets_;
     const qint64 maxBytes_;
-    std::atomic<int> flushes_{0};
+    std::atomic<int> flushes_ {0};
 
     std::mutex mutex_; // guards everything below
     std::condition_variable changed_;

@@ -133,7 +133,8 @@ void VideoCapture::save(const VideoFrame &frame, const QString &path, const QStr
         const bool ok = writeImage(frame, path, format);
         // Signals leave from this object's thread; the destructor waits for
         // this job, so `this` outlives the post.
-        QMetaObject::invokeMethod(this, [this, ok, path] { report(ok, path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, path] { report(ok, path); }, Qt::QueuedConnection);
     });
     pool_.start(job);
 }

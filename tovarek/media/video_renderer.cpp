@@ -35,8 +35,7 @@ struct VideoRenderer::Private {
 
 VideoRenderer::VideoRenderer()
     : d(new Private)
-{
-}
+{ }
 
 VideoRenderer::~VideoRenderer()
 {

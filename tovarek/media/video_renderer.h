@@ -15,9 +15,9 @@ namespace tqav {
 
 // How the picture fills the renderer's widget.
 enum OutAspectRatioMode {
-    RendererAspectRatio,  // stretch over the whole widget
-    VideoAspectRatio,     // the frame's own proportions, centred
-    CustomAspectRation,   // the ratio given to setOutAspectRatio, centred
+    RendererAspectRatio, // stretch over the whole widget
+    VideoAspectRatio, // the frame's own proportions, centred
+    CustomAspectRation, // the ratio given to setOutAspectRatio, centred
 };
 
 // Shows the frames the player hands it. Made by id through create(); the

@@ -10,7 +10,7 @@ extern "C" {
 
 namespace tqav {
 
-std::atomic<int> frameSkipDivisor{0};
+std::atomic<int> frameSkipDivisor {0};
 
 namespace {
 
@@ -27,8 +27,7 @@ VideoThread::~VideoThread()
     stop();
 }
 
-bool VideoThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, qint64 startMs,
-                        const Hooks &hooks)
+bool VideoThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, qint64 startMs, const Hooks &hooks)
 {
     stop();
     if (!stream || !queue || !clock)
@@ -39,7 +38,8 @@ bool VideoThread::start(AVStream *stream, PacketQueue *queue, AVClock *clock, qi
     startMs_ = startMs;
     hooks_ = hooks;
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    frameDurationMs_ = (rate.num > 0 && rate.den > 0) ? qBound<qint64>(1, av_rescale(1000, rate.den, rate.num), 1000) : 40;
+    frameDurationMs_ =
+        (rate.num > 0 && rate.den > 0) ? qBound<qint64>(1, av_rescale(1000, rate.den, rate.num), 1000) : 40;
     step_ = false;
     seeking_ = false;
     firstFramePassed_ = false;
@@ -78,8 +78,7 @@ void VideoThread::cancelStep()
 bool VideoThread::waitForStep(quint64 step, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(stepMutex_);
-    return stepDone_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this, step] { return stepsDone_ >= step; });
+    return stepDone_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, step] { return stepsDone_ >= step; });
 }
 
 void VideoThread::finishSteps()
@@ -109,7 +108,7 @@ void VideoThread::handleFrame(const AVFrame *frame)
 
     qint64 ptsMs = lastPtsMs_ + frameDurationMs_;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-        ptsMs = av_rescale_q(frame->best_effort_timestamp, stream_->time_base, AVRational{1, 1000});
+        ptsMs = av_rescale_q(frame->best_effort_timestamp, stream_->time_base, AVRational {1, 1000});
     lastPtsMs_ = ptsMs;
 
     // The seek check: an accurate seek shows the frame at its target, so

@@ -47,8 +47,7 @@ public:
     // GUI thread: opens a decoder for `stream` and starts. False when the
     // stream cannot be decoded. `startMs` is the absolute media time that
     // frame times count from (VideoFrame::timestamp is relative to it).
-    bool start(AVStream *stream, PacketQueue *queue, AVClock *clock, qint64 startMs,
-               const Hooks &hooks);
+    bool start(AVStream *stream, PacketQueue *queue, AVClock *clock, qint64 startMs, const Hooks &hooks);
     // GUI thread: ends the run and waits for the thread; the queue is aborted.
     void stop();
 
@@ -70,7 +69,7 @@ private:
     qint64 startMs_ = 0;
     Hooks hooks_;
 
-    std::atomic<bool> step_{false};
+    std::atomic<bool> step_ {false};
 
     // Steps asked for and steps done (shown, cancelled or ended with the run).
     std::mutex stepMutex_;

@@ -11,8 +11,7 @@ void Widgets::registerRenderers()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        VideoRenderer::registerRenderer(QStringLiteral("OpenGLWidget"),
-                                        [] { return new OpenGLWidgetRenderer; });
+        VideoRenderer::registerRenderer(QStringLiteral("OpenGLWidget"), [] { return new OpenGLWidgetRenderer; });
         VideoRenderer::registerRenderer(QStringLiteral("Widget"), [] { return new WidgetRenderer; });
     });
 }

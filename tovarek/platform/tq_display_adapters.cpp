@@ -9,8 +9,7 @@ namespace platform {
 
 namespace {
 
-struct PciDevice
-{
+struct PciDevice {
     quint16 vendor = 0;
     quint16 device = 0;
     QString vendorName;
@@ -45,13 +44,25 @@ QString g4xChipsetName(quint16 vendor, quint16 device)
     if (vendor != 0x8086)
         return QString();
     switch (device) {
-    case 0x2e32: case 0x2e33: return QStringLiteral("G41");
-    case 0x2e22: case 0x2e23: return QStringLiteral("G45/G43");
-    case 0x2e12: case 0x2e13: return QStringLiteral("Q45/Q43");
-    case 0x2e42: case 0x2e43:
-    case 0x2e92: case 0x2e93: return QStringLiteral("B43");
-    case 0x2a42: case 0x2a43: return QStringLiteral("GM45/GS45/GL40");
-    default: return QString();
+    case 0x2e32:
+    case 0x2e33:
+        return QStringLiteral("G41");
+    case 0x2e22:
+    case 0x2e23:
+        return QStringLiteral("G45/G43");
+    case 0x2e12:
+    case 0x2e13:
+        return QStringLiteral("Q45/Q43");
+    case 0x2e42:
+    case 0x2e43:
+    case 0x2e92:
+    case 0x2e93:
+        return QStringLiteral("B43");
+    case 0x2a42:
+    case 0x2a43:
+        return QStringLiteral("GM45/GS45/GL40");
+    default:
+        return QString();
     }
 }
 
@@ -119,8 +130,7 @@ QStringList displayAdapterDescriptions(const QString &devicesRoot, const QString
         if (!readHexAttribute(folder + QStringLiteral("/class"), &classCode) || (classCode >> 16) != 0x03)
             continue;
         if (!readHexAttribute(folder + QStringLiteral("/vendor"), &vendor)
-            || !readHexAttribute(folder + QStringLiteral("/device"), &device)
-            || vendor > 0xffff || device > 0xffff)
+            || !readHexAttribute(folder + QStringLiteral("/device"), &device) || vendor > 0xffff || device > 0xffff)
             continue;
         PciDevice found;
         found.vendor = quint16(vendor);

@@ -21,8 +21,7 @@ const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
 // that does not answer must not freeze the window for the default 25 s.
 constexpr int callTimeoutMs = 500;
 
-struct Inhibition
-{
+struct Inhibition {
     bool held = false;
     uint cookie = 0;
     QString path; // the object that gave the cookie takes it back

@@ -7,14 +7,14 @@ namespace platform {
 
 std::unique_ptr<QSettings> openSettings()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("ZK_Ostrel"), QStringLiteral("ZK_Ostrel"));
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZK_Ostrel"),
+                                       QStringLiteral("ZK_Ostrel"));
 }
 
 std::unique_ptr<QSettings> openOlderSettings()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       QStringLiteral("lumvarest"), QStringLiteral("ldnitsv93"));
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("lumvarest"),
+                                       QStringLiteral("ldnitsv93"));
 }
 
 } // namespace platform

@@ -22,8 +22,7 @@ constexpr qint64 maxMountTableBytes = 16 * 1024 * 1024;
 // sysfs attributes read here are a flag, a number or a short word.
 constexpr qint64 maxAttributeBytes = 64;
 
-struct MountEntry
-{
+struct MountEntry {
     QString mountPoint;
     QString source;
 };
@@ -32,8 +31,7 @@ struct MountEntry
 // its folders in sysfs (the partition's, and the whole disk's, which is the
 // same folder when the file system fills the disk). Empty strings for what
 // could not be found.
-struct VolumeDevice
-{
+struct VolumeDevice {
     QString node;
     QString sysPath;
     QString diskSysPath;

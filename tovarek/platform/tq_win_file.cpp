@@ -16,8 +16,7 @@
 
 TQWinFile::TQWinFile()
     : handle(-1)
-{
-}
+{ }
 
 TQWinFile::~TQWinFile()
 {
@@ -46,8 +45,7 @@ bool TQWinFile::open(const QString &path, bool readOnly, bool createMissing)
     // Only regular files below the 32-bit limit: a larger file would have
     // its size and offsets silently cut to 32 bits by every caller.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0
-        || quint64(st.st_size) > MaxSize) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || quint64(st.st_size) > MaxSize) {
         ::close(fd);
         return false;
     }
@@ -63,8 +61,7 @@ bool TQWinFile::open(const QString &path, bool readOnly, bool createMissing)
 uint32_t TQWinFile::size() const
 {
     struct stat st;
-    if (handle < 0 || ::fstat(handle, &st) != 0 || st.st_size < 0
-        || quint64(st.st_size) > MaxSize)
+    if (handle < 0 || ::fstat(handle, &st) != 0 || st.st_size < 0 || quint64(st.st_size) > MaxSize)
         return Invalid;
     return uint32_t(st.st_size);
 }

@@ -48,7 +48,7 @@ public:
     void close();
 
 private:
-    int handle;   // POSIX descriptor, -1 while closed
+    int handle; // POSIX descriptor, -1 while closed
     QString path; // as opened
 };
 

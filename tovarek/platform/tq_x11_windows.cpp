@@ -99,8 +99,8 @@ QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, q
         *format = 0;
     if (!connection || name == XCB_ATOM_NONE)
         return value;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, type, 0, maxLongs), nullptr);
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, maxLongs), nullptr);
     if (!reply)
         return value;
     if (reply->type != XCB_ATOM_NONE && (reply->format == 8 || reply->format == 16 || reply->format == 32)) {
@@ -259,7 +259,8 @@ quint32 TQX11Windows::processId(WindowId window)
         return 0;
     // A client on another machine puts its own host's process id here.
     const QByteArray machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64);
-    if (!machine.isEmpty() && QString::fromLatin1(machine).compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
+    if (!machine.isEmpty()
+        && QString::fromLatin1(machine).compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
         return 0;
     bool found = false;
     const quint32 pid = cardinal(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, &found);
@@ -303,8 +304,8 @@ void TQX11Windows::activate(WindowId window)
         // Source 2: a pager acting for the user, which managers obey without
         // focus-stealing checks.
         const quint32 data[5] = {2, XCB_CURRENT_TIME, 0, 0, 0};
-        sendClientMessage(root, window, atom("_NET_ACTIVE_WINDOW"), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
-                              | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, data);
+        sendClientMessage(root, window, atom("_NET_ACTIVE_WINDOW"),
+                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, data);
     } else {
         const quint32 above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);

@@ -23,8 +23,7 @@ public:
     // The measures of the capsules drawn for a square of side pixels: the
     // ring's radii and one capsule before rotation, relative to the centre
     // (its top-left corner, size and corner radius).
-    struct CapsuleGeometry
-    {
+    struct CapsuleGeometry {
         int outerRadius;
         int innerRadius;
         QRect capsule;
@@ -56,11 +55,11 @@ protected:
 private:
     void startTimerWithDelay();
 
-    int angle = 0;    // degrees, rotation of the brightest capsule
+    int angle = 0; // degrees, rotation of the brightest capsule
     int timerId = -1; // -1 while stopped
-    int delay = 40;   // ms per step
+    int delay = 40; // ms per step
     bool displayedWhenStopped = false;
-    QColor capsuleColor{0xC2C4D6u};
+    QColor capsuleColor {0xC2C4D6u};
 };
 
 #endif // SERVICES_Q_PROGRESS_INDICATOR_H

@@ -5,8 +5,7 @@
 
 tq_clickwidget::tq_clickwidget(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 qint64 tq_clickwidget::currentSecond() const
 {

@@ -26,8 +26,7 @@ int loadLanguage()
 int systemLanguage()
 {
     const QString name = QLocale::languageToString(QLocale::system().language());
-    return name.compare(QLatin1String("Russian"), Qt::CaseInsensitive) == 0 ? TQ_LANGUAGE_RUSSIAN
-                                                                              : TQ_LANGUAGE_ENGLISH;
+    return name.compare(QLatin1String("Russian"), Qt::CaseInsensitive) == 0 ? TQ_LANGUAGE_RUSSIAN : TQ_LANGUAGE_ENGLISH;
 }
 
 void loadTranslator(int language)

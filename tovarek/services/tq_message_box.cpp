@@ -6,8 +6,7 @@
 TQMessageBox::TQMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                            QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
     : QMessageBox(icon, title, text, buttons, parent, flags)
-{
-}
+{ }
 
 void TQMessageBox::showEvent(QShowEvent *event)
 {

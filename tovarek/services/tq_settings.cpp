@@ -30,9 +30,8 @@ void migrateSettings()
 {
     const auto older = platform::openOlderSettings();
     const auto current = platform::openSettings();
-    const QStringList keys = {QStringLiteral("volume"),   QStringLiteral("geometry"),
-                              QStringLiteral("windowState"), QStringLiteral("password"),
-                              QStringLiteral("save_folder"), QStringLiteral("folder")};
+    const QStringList keys = {QStringLiteral("volume"),   QStringLiteral("geometry"),    QStringLiteral("windowState"),
+                              QStringLiteral("password"), QStringLiteral("save_folder"), QStringLiteral("folder")};
     for (const QString &key : keys) {
         if (older->contains(key))
             current->setValue(key, older->value(key));

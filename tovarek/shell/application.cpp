@@ -7,8 +7,7 @@
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
     , sharedMemory(new QSharedMemory(QStringLiteral("ldnitsv93"), this))
-{
-}
+{ }
 
 Application::~Application()
 {

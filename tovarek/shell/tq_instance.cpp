@@ -66,8 +66,7 @@ bool closeInstanceWindow(platform::TQX11Windows &windows, platform::TQX11Windows
 void showAlreadyRunning(bool uninstall)
 {
     if (uninstall) {
-        TQMessageBox box(QMessageBox::Information, QString(), QObject::tr("TQSTRING_CLOSE_UNINSTALL"),
-                         QMessageBox::Ok);
+        TQMessageBox box(QMessageBox::Information, QString(), QObject::tr("TQSTRING_CLOSE_UNINSTALL"), QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
         box.exec();
         forEachTopLevelWindow(closeInstanceWindow);
