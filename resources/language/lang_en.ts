@@ -185,6 +185,14 @@ Model:</translation>
         <translation>Save as</translation>
     </message>
     <message>
+        <source>TQSTRING_SAVE_FAILED</source>
+        <translation>The picture could not be saved as %1.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_SAVE_KEPT</source>
+        <translation>The captured picture stays at %1.</translation>
+    </message>
+    <message>
         <source>TQSTRING_SAVE_FILE</source>
         <translation>Save file</translation>
     </message>

@@ -185,6 +185,14 @@
         <translation>Сохранить как</translation>
     </message>
     <message>
+        <source>TQSTRING_SAVE_FAILED</source>
+        <translation>Не удалось сохранить снимок как %1.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_SAVE_KEPT</source>
+        <translation>Снимок остался в файле %1.</translation>
+    </message>
+    <message>
         <source>TQSTRING_SAVE_FILE</source>
         <translation>Сохранить файл</translation>
     </message>

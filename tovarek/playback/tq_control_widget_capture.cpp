@@ -1,34 +1,256 @@
+// The control panel's capture outputs: the capture menu and the contrast
+// button ask the player for the frame on screen; the JPEG files it delivers
+// (in the temporary folder) are saved under a chosen name, printed, or shown
+// in the captured-image dialog, whose own Save and Print come back here.
+
 #include "playback/tq_control_widget.h"
 
-void TQControlWidget::onSaveFile() { }
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStandardPaths>
 
-void TQControlWidget::onPrintFile() { }
+#include "core/tq_player.h"
+#include "library/tq_main_window_link.h"
+#include "playback/tq_graphic_dialog.h"
+#include "services/tq_fit_rect.h"
+#include "services/tq_message_box.h"
 
-void TQControlWidget::onCaptureContrast() { }
+namespace {
 
-void TQControlWidget::onAboutToShowCaptureMenu() { }
+bool playerHasFile(TQPlayer *player)
+{
+    return player->avPlayer() != nullptr && player->avPlayer()->isLoaded();
+}
+
+// Sets the output for the coming result and has the player take the frame.
+// The main window stays disabled until onRequestVideoCaptureDone (or the
+// player's capture time-out) enables it again.
+void requestCapture(TQControlWidget *panel, TQCaptureMode mode)
+{
+    panel->captureMode = mode;
+    TQPlayer *player = TQPlayer::instance();
+    if (player->startCapture()) {
+        if (mainWindow != nullptr)
+            mainWindow->setEnabled(false);
+        return;
+    }
+    // Refused with a recording loaded: a capture is pending or playback has
+    // not moved yet; neither is worth a message.
+    if (!playerHasFile(player))
+        panel->showNoPlayFileMessage();
+}
+
+void enableMainWindow()
+{
+    if (mainWindow != nullptr)
+        mainWindow->setEnabled(true);
+}
+
+// The save dialog takes the folder and the name; the frame is always a JPEG,
+// so whatever the user typed after the first dot gives way to ".jpg".
+QString jpegTarget(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    return info.absolutePath() + QDir::separator() + info.baseName() + QStringLiteral(".jpg");
+}
+
+bool askOverwrite(QWidget *parent)
+{
+    TQMessageBox box(QMessageBox::Warning, QString(), QObject::tr("TQSTRING_OVERWRITE"),
+                     QMessageBox::Yes | QMessageBox::No, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // A title bar without a close button: the user answers Yes or No.
+    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+    box.button(QMessageBox::Yes)->setText(QObject::tr("TQSTRING_YES"));
+    box.button(QMessageBox::No)->setText(QObject::tr("TQSTRING_NO"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+// The frame did not reach `target`; the user must not believe it did. When
+// the captured file is still there it stays, and the message says where.
+void reportSaveFailure(QWidget *parent, const QString &target, const QString &source)
+{
+    QString text = QObject::tr("TQSTRING_SAVE_FAILED").arg(QDir::toNativeSeparators(target));
+    if (QFile::exists(source))
+        text += QLatin1Char('\n') + QObject::tr("TQSTRING_SAVE_KEPT").arg(QDir::toNativeSeparators(source));
+    TQMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
+    box.exec();
+}
+
+// The page holds the pictures one under the other in equal bands, inside a
+// margin of 5 % of the page width on every side; each picture keeps its
+// proportions and sits centred in its band.
+void paintImages(QPainter &painter, const QList<QString> &files)
+{
+    const int width = painter.device()->width();
+    const int height = painter.device()->height();
+    const int margin = static_cast<int>(width * 0.05);
+    const int innerWidth = width - 2 * margin;
+    const int band = (height - 2 * margin) / files.size();
+    int y = margin;
+    for (const QString &path : files) {
+        const QImage image(path);
+        if (!image.isNull()) {
+            const QRect box(QPoint(margin, y), QPoint(margin + innerWidth - 1, y + band - 1));
+            painter.drawImage(fitRect(image.size(), box), image);
+        }
+        y += band;
+    }
+}
+
+} // namespace
+
+void TQControlWidget::onSaveFile()
+{
+    requestCapture(this, TQ_CAPTURE_FILE);
+}
+
+void TQControlWidget::onPrintFile()
+{
+    requestCapture(this, TQ_CAPTURE_PRINT);
+}
+
+void TQControlWidget::onCaptureContrast()
+{
+    requestCapture(this, TQ_CAPTURE_DIALOG);
+}
+
+void TQControlWidget::onAboutToShowCaptureMenu()
+{
+    if (!playerHasFile(TQPlayer::instance())) {
+        captureMenu->clear();
+        showNoPlayFileMessage();
+        return;
+    }
+    if (!captureMenu->isEmpty())
+        return;
+    auto *asFile = new QAction(QObject::tr("TQSTRING_AS_FILE"), captureMenu);
+    connect(asFile, &QAction::triggered, this, &TQControlWidget::onSaveFile);
+    captureMenu->addAction(asFile);
+    auto *asPrint = new QAction(QObject::tr("TQSTRING_AS_PRINT"), captureMenu);
+    connect(asPrint, &QAction::triggered, this, &TQControlWidget::onPrintFile);
+    captureMenu->addAction(asPrint);
+}
 
 void TQControlWidget::onRequestVideoCaptureDone(QList<QString> *files)
 {
-    Q_UNUSED(files);
+    if (files == nullptr || files->isEmpty()) {
+        enableMainWindow();
+        return;
+    }
+    switch (captureMode) {
+    case TQ_CAPTURE_PRINT:
+        printImages(*files);
+        break;
+    case TQ_CAPTURE_FILE:
+        saveImagesAs(*files);
+        break;
+    case TQ_CAPTURE_DIALOG:
+        showImageDialog(files);
+        break;
+    default:
+        break;
+    }
+    enableMainWindow();
+    captureMode = TQ_CAPTURE_NONE;
 }
 
 void TQControlWidget::saveImagesAs(const QList<QString> &files)
 {
-    Q_UNUSED(files);
+    if (files.isEmpty())
+        return;
+    const QString source = files.first();
+    // Every pass starts in Documents again, not where the last one was.
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    const QString startFolder = documents.isEmpty() ? QString() : documents.first();
+    const QString filter = QStringLiteral("JPEG file (*.jpg)");
+    for (;;) {
+        QString selectedFilter = filter;
+        const QString chosen = QFileDialog::getSaveFileName(this, QObject::tr("TQSTRING_SAVE_AS"), startFolder, filter,
+                                                            &selectedFilter, QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty()) {
+            deleteImages(files);
+            return;
+        }
+        const QString target = jpegTarget(chosen);
+        if (QFile::exists(target)) {
+            if (!askOverwrite(this))
+                continue;
+            // The user's file goes only when the frame can take its place.
+            if (!QFile::exists(source)) {
+                reportSaveFailure(this, target, source);
+                return;
+            }
+            if (QFile::exists(target))
+                QFile::remove(target);
+            if (QFile::exists(target))
+                continue;
+        }
+        if (!QFile::rename(source, target))
+            reportSaveFailure(this, target, source);
+        return;
+    }
 }
 
 void TQControlWidget::printImages(const QList<QString> &files)
 {
-    Q_UNUSED(files);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setDocName(QStringLiteral("ZOZ"));
+    auto *dialog = new QPrintDialog(&printer, this);
+    if (printer.isValid() && !files.isEmpty() && dialog->exec() == QDialog::Accepted) {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            paintImages(painter, files);
+            painter.end();
+        }
+    }
+    for (const QString &path : files)
+        QFile::remove(path);
+    dialog->close();
+    delete dialog;
 }
 
 void TQControlWidget::deleteImages(const QList<QString> &files)
 {
-    Q_UNUSED(files);
+    for (const QString &path : files) {
+        if (QFile::exists(path))
+            QFile::remove(path);
+    }
 }
 
 void TQControlWidget::showImageDialog(QList<QString> *files)
 {
-    Q_UNUSED(files);
+    if (files == nullptr || files->isEmpty())
+        return;
+    // Destroyed on return: nothing reads it after exec().
+    TQGraphicDialog dialog(this, files->size() == 1);
+    dialog.setImages(*files);
+    dialog.controlWidget = this;
+    dialog.exec();
+    const QList<QString> copy = dialog.files();
+    // Save or Print inside the dialog already moved, printed or (after a
+    // reported failure) kept the files; Escape after them must not run the
+    // output a second time on files that are gone.
+    if (dialog.filesHandedOver())
+        return;
+    switch (dialog.dialogResult) {
+    case kGraphicDialogSaved:
+        saveImagesAs(copy);
+        break;
+    case kGraphicDialogPrinted:
+        printImages(copy);
+        break;
+    default:
+        deleteImages(*files);
+        break;
+    }
 }
