@@ -11,11 +11,16 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
-    if (sharedMemory->isAttached())
-        sharedMemory->detach();
+    unlock();
 }
 
 bool Application::lock()
 {
     return platform::lockInstance(sharedMemory);
+}
+
+void Application::unlock()
+{
+    if (sharedMemory->isAttached())
+        sharedMemory->detach();
 }

@@ -18,6 +18,9 @@ public:
     // True when this process now holds the lock. A lock that cannot be taken
     // for any reason counts as another running instance.
     bool lock();
+    // Gives the lock up early, for a restart whose new process must take it
+    // while this one still tears down.
+    void unlock();
 
 private:
     // Key "ldnitsv93", 1 byte; only its existence matters. Child of the

@@ -1,0 +1,40 @@
+#include "shell/tq_ui_manager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+#include "library/tq_video_file_list.h"
+#include "shell/application.h"
+
+namespace {
+
+// Time for this process to let go of the card's files and the display before
+// the new one starts.
+constexpr unsigned long kRestartWaitMs = 2000;
+
+} // namespace
+
+void TQUIManager::restartApplication()
+{
+    const QString path = QDir::tempPath() + QDir::separator() + QStringLiteral("view_file_list.txt");
+    // A list left by an earlier restart must not reach the new process when
+    // this list is empty.
+    if (QFile::exists(path))
+        QFile::remove(path);
+
+    QStringList arguments;
+    if (TQVideoFileList::instance()->saveListFile(path))
+        arguments << path;
+
+    QCoreApplication::quit();
+    QThread::msleep(kRestartWaitMs);
+    // The new process would take this one for a running copy and end itself:
+    // the lock goes before it starts (this process only tears down from here).
+    if (auto *application = qobject_cast<Application *>(QCoreApplication::instance()))
+        application->unlock();
+    QProcess::startDetached(QCoreApplication::arguments().value(0), arguments);
+}
