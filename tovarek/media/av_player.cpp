@@ -77,7 +77,7 @@ AVPlayer::~AVPlayer()
 {
     cancelLoad();
     stopRun();
-    unload();
+    closeMedia();
     // Filters outlive us as our Qt children or elsewhere; their destructors
     // must not call back into a player that is gone.
     std::lock_guard<std::mutex> lock(filtersMutex_);
@@ -105,7 +105,7 @@ bool AVPlayer::load()
     if (stopRun())
         QMetaObject::invokeMethod(
             this, [this] { emit stopped(); }, Qt::QueuedConnection);
-    unload();
+    closeMedia();
     setMediaStatus(LoadingMedia);
 
     const quint64 id = ++loadId_;
@@ -168,6 +168,24 @@ qint64 AVPlayer::mediaStartPosition() const
 qint64 AVPlayer::mediaStopPosition() const
 {
     return mediaStartPosition() + durationMs_;
+}
+
+qint64 AVPlayer::absoluteMediaStartPosition() const
+{
+    return startMs_;
+}
+
+QSize AVPlayer::decodedFrameSize() const
+{
+    {
+        std::lock_guard<std::mutex> lock(filtersMutex_);
+        if (!decodedSize_.isEmpty())
+            return decodedSize_;
+    }
+    if (!format_ || videoStream_ < 0)
+        return QSize();
+    const AVCodecParameters *par = format_->streams[videoStream_]->codecpar;
+    return QSize(par->width, par->height);
 }
 
 void AVPlayer::setRelativeTimeMode(bool relative)
@@ -260,6 +278,12 @@ void AVPlayer::pause(bool paused)
     if (state_ == StoppedState || paused == (state_ == PausedState))
         return;
     clock_->pause(paused);
+    // The clock may be up to a frame past the picture on screen; paused, the
+    // position is that picture's time, so whoever keeps it, or fetches the
+    // frame there again, keeps what the user saw.
+    const qint64 shown = shownMs_.load();
+    if (paused && shown >= 0)
+        clock_->setTime(double(shown) / 1000.0);
     audio_->setPaused(paused);
     if (!paused)
         videoThread_->cancelStep();
@@ -281,6 +305,13 @@ void AVPlayer::stop()
     if (stopRun())
         QMetaObject::invokeMethod(
             this, [this] { emit stopped(); }, Qt::QueuedConnection);
+}
+
+void AVPlayer::unload()
+{
+    stop();
+    closeMedia();
+    setMediaStatus(NoMedia);
 }
 
 void AVPlayer::seek(qint64 ms)
@@ -387,13 +418,15 @@ void AVPlayer::cancelLoad()
     loadResult_.reset();
 }
 
-void AVPlayer::unload()
+void AVPlayer::closeMedia()
 {
     avformat_close_input(&format_);
     videoStream_ = -1;
     audioStream_ = -1;
     startMs_ = 0;
     durationMs_ = 0;
+    std::lock_guard<std::mutex> lock(filtersMutex_);
+    decodedSize_ = QSize();
 }
 
 bool AVPlayer::startRun()
@@ -420,8 +453,10 @@ bool AVPlayer::startRun()
     audio_->setPaused(false);
 
     VideoThread::Hooks hooks;
+    shownMs_ = -1;
     hooks.filter = [this](const VideoFrame &in) {
         std::lock_guard<std::mutex> lock(filtersMutex_);
+        decodedSize_ = in.size();
         VideoFrame frame = in;
         for (Filter *filter : qAsConst(filters_)) {
             const VideoFrame out = filter->process(frame);
@@ -430,7 +465,9 @@ bool AVPlayer::startRun()
         }
         return frame;
     };
-    hooks.deliver = [this](const VideoFrame &frame) {
+    const qint64 startMs = startMs_;
+    hooks.deliver = [this, startMs](const VideoFrame &frame) {
+        shownMs_ = startMs + frame.timestamp();
         {
             std::lock_guard<std::mutex> lock(rendererMutex_);
             if (renderer_)

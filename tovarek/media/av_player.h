@@ -12,6 +12,8 @@
 //                                 first and plays once LoadedMedia came.
 //   pause(true / false)        -> the master clock stops / runs on; the
 //                                 picture stays, the sound goes silent.
+//                                 Paused, the position is the time of the
+//                                 frame on screen.
 //   seek(ms) / setPosition(ms) -> seekFinished(ms of the frame shown); the
 //                                 master clock shows that time already.
 //   stepForward()              -> pauses and shows the next frame; returns
@@ -21,6 +23,9 @@
 //                                 play() after that starts the file again
 //                                 from its start (status BufferedMedia).
 //   stop()                     -> stopped() (queued), when it was playing.
+//                                 The file stays loaded.
+//   unload()                   -> stops as stop() does, cancels a load under
+//                                 way and closes the file (NoMedia).
 //
 // Inside, one run (play to stop) has three threads: the demultiplexing
 // thread reads packets into bounded queues and carries out seeks (its queue
@@ -61,6 +66,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include "media/av_clock.h"
@@ -133,6 +139,9 @@ public:
     qint64 duration() const;
     qint64 mediaStartPosition() const;
     qint64 mediaStopPosition() const;
+    // The file's own start time (ms), whatever the time mode: the master
+    // clock runs on the file's own times.
+    qint64 absoluteMediaStartPosition() const;
     void setRelativeTimeMode(bool relative);
     bool relativeTimeMode() const;
 
@@ -151,6 +160,9 @@ public:
     AVClock *masterClock() const { return clock_; }
     AudioOutput *audio() const { return audio_; }
     VideoCapture *videoCapture() const { return capture_; }
+    // Size of the last decoded picture, before the filters (a crop); before
+    // the first frame, the video stream's size. Empty without video.
+    QSize decodedFrameSize() const;
     // Not owned; null shows nothing. Takes effect from the next frame.
     void setRenderer(VideoRenderer *renderer);
     VideoRenderer *renderer() const;
@@ -159,6 +171,7 @@ public slots:
     void play();
     void pause(bool paused = true);
     void stop();
+    void unload();
     // Targets are clamped into the media.
     void seek(qint64 ms);
     void setPosition(qint64 ms);
@@ -188,7 +201,7 @@ private:
     void setMediaStatus(MediaStatus status);
     void onLoadFinished(quint64 loadId);
     void cancelLoad();
-    void unload();
+    void closeMedia();
     bool startRun();
     // Ends the threads of a run; true when one was running.
     bool stopRun();
@@ -240,8 +253,12 @@ private:
     // Read by the video thread: each guarded by its mutex.
     mutable std::mutex rendererMutex_;
     VideoRenderer *renderer_ = nullptr;
-    std::mutex filtersMutex_;
+    mutable std::mutex filtersMutex_;
     QList<Filter *> filters_;
+    QSize decodedSize_; // guarded by filtersMutex_
+    // Written by the video thread at each frame it shows: absolute ms, -1
+    // before the first frame of a run.
+    std::atomic<qint64> shownMs_ {-1};
 };
 
 } // namespace tqav
