@@ -41,7 +41,7 @@ TQSpeedLabel::TQSpeedLabel(QWidget *parent)
     unitLabel = new QLabel(this);
     unitLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     unitLabel->setObjectName(QStringLiteral("kmhLabel"));
-    unitLabel->setText(tr("TQSTRING_KMH"));
+    unitLabel->setText(QObject::tr("TQSTRING_KMH"));
     unitLabel->setFixedSize(50, 40);
     unitLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     layout->addWidget(unitLabel);

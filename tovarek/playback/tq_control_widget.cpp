@@ -102,13 +102,13 @@ TQControlWidget::TQControlWidget(QWidget *parent)
     transportRow->addSpacerItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Preferred));
     contrastButton = createButton(transportRow, 1, QStringLiteral(":/icons/icon_contrast.png"));
 
-    previousFileButton->setToolTip(tr("TQSTRING_PREVIOUS_FILE"));
-    playButton->setToolTip(tr("TQSTRING_PLAY"));
-    stopButton->setToolTip(tr("TQSTRING_STOP"));
-    nextFrameButton->setToolTip(tr("TQSTRING_NEXT_FRAME"));
-    nextFileButton->setToolTip(tr("TQSTRING_NEXT_FILE"));
-    captureButton->setToolTip(tr("TQSTRING_CAPTURE"));
-    contrastButton->setToolTip(tr("TQSTRING_CONTRAST"));
+    previousFileButton->setToolTip(QObject::tr("TQSTRING_PREVIOUS_FILE"));
+    playButton->setToolTip(QObject::tr("TQSTRING_PLAY"));
+    stopButton->setToolTip(QObject::tr("TQSTRING_STOP"));
+    nextFrameButton->setToolTip(QObject::tr("TQSTRING_NEXT_FRAME"));
+    nextFileButton->setToolTip(QObject::tr("TQSTRING_NEXT_FILE"));
+    captureButton->setToolTip(QObject::tr("TQSTRING_CAPTURE"));
+    contrastButton->setToolTip(QObject::tr("TQSTRING_CONTRAST"));
 
     QHBoxLayout *sideRow = makeRow(10, Qt::AlignRight | Qt::AlignVCenter);
     auto *box = new QWidget(this);
@@ -122,7 +122,7 @@ TQControlWidget::TQControlWidget(QWidget *parent)
     QHBoxLayout *volumeRow = makeRow(10, Qt::AlignLeft | Qt::AlignVCenter);
     muteButton = createButton(volumeRow, 2, QStringLiteral(":/icons/icon_volume_on.png"));
     muteButton->setCheckable(true);
-    muteButton->setToolTip(tr("TQSTRING_MUTE"));
+    muteButton->setToolTip(QObject::tr("TQSTRING_MUTE"));
     volumeSlider = new TQSlider(box);
     volumeSlider->setOrientation(Qt::Horizontal);
     volumeSlider->setRange(0, 100);
@@ -142,7 +142,7 @@ TQControlWidget::TQControlWidget(QWidget *parent)
     speedSlider->setTickInterval(1);
     speedSlider->setRange(0, 6);
     speedSlider->setValue(3);
-    speedSlider->setToolTip(tr("TQSTRING_SPEED"));
+    speedSlider->setToolTip(QObject::tr("TQSTRING_SPEED"));
     speedRow->addWidget(speedSlider);
     speedBadge = new QLabel(box);
     speedBadge->setText(QStringLiteral("1x"));
@@ -244,7 +244,7 @@ void TQControlWidget::setAllButtonsEnabled(bool enabled)
 
 void TQControlWidget::setMuteLook(bool muted)
 {
-    muteButton->setToolTip(muted ? tr("TQSTRING_UNMUTE") : tr("TQSTRING_MUTE"));
+    muteButton->setToolTip(muted ? QObject::tr("TQSTRING_UNMUTE") : QObject::tr("TQSTRING_MUTE"));
     const QPixmap pixmap(muted ? QStringLiteral(":/icons/icon_volume_off.png")
                                : QStringLiteral(":/icons/icon_volume_on.png"));
     muteButton->setIcon(QIcon(pixmap));
@@ -259,19 +259,19 @@ void TQControlWidget::setMuteLook(bool muted)
 
 void TQControlWidget::showNoPlayFileMessage()
 {
-    TQMessageBox box(QMessageBox::Warning, QString(), tr("TQSTRING_NO_PLAY_FILE"), QMessageBox::Ok, mainWindow,
+    TQMessageBox box(QMessageBox::Warning, QString(), QObject::tr("TQSTRING_NO_PLAY_FILE"), QMessageBox::Ok, mainWindow,
                      Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.button(QMessageBox::Ok)->setText(tr("TQSTRING_OK"));
+    box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
 }
 
 void TQControlWidget::onOpenFile()
 {
     const QString folder = startFolder();
-    const QString filter = tr("TQSTRING_VIDEO_FILE") + QLatin1Char('(')
+    const QString filter = QObject::tr("TQSTRING_VIDEO_FILE") + QLatin1Char('(')
         + TQModels::videoNameFilters().join(QLatin1Char(';')) + QLatin1Char(')');
     const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        this, tr("TQSTRING_OPEN_FILE"), folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder), filter);
+        this, QObject::tr("TQSTRING_OPEN_FILE"), folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder), filter);
     if (urls.isEmpty())
         return;
     startLoader(urls);
@@ -279,8 +279,8 @@ void TQControlWidget::onOpenFile()
 
 void TQControlWidget::onOpenFolder()
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("TQSTRING_CHOOSE_FOLDER"), startFolder(), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(this, QObject::tr("TQSTRING_CHOOSE_FOLDER"), startFolder(),
+                                                             QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     platform::openSettings()->setValue(kFolderKey, folder);
