@@ -1,0 +1,446 @@
+#include <cmath>
+#include <limits>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtTest>
+
+#include "map/tq_map_widget.h"
+#include "map/tq_speed_label.h"
+#include "map/tq_web_view.h"
+#include "map_fixtures.h"
+#include "map_test_server.h"
+
+Q_DECLARE_METATYPE(std::vector<mapfix::Point>)
+
+using mapfix::Point;
+
+// The map widget's own rules: script texts, distances, the fix picked for a
+// playback position, the speed sent to the read-out, the 20 m rule and the
+// reverse-geocoding time-out. The probe is aimed at a closed local port, so
+// every widget here stays offline; where a page is needed the test builds
+// the view itself.
+class tst_TQMapWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void distanceMeters_data();
+    void distanceMeters();
+    void moveToLocationScript_data();
+    void moveToLocationScript();
+    void routeScriptOfTheExample();
+    void routeScriptRules_data();
+    void routeScriptRules();
+
+    void speedSent_data();
+    void speedSent();
+    void fixIndex_data();
+    void fixIndex();
+    void locationUntouchedWithoutFix();
+    void updateMapIsQueuedAndIgnoresItemsWithoutTrack();
+    void readOutFollowsTheRecording();
+
+    void mapMovesOnlyBeyond20Metres_data();
+    void mapMovesOnlyBeyond20Metres();
+    void tickWithoutFixLeavesTheMapAndMovesOnTheNextFix();
+    void moveOutsideTheBoxEvaluatesNothing_data();
+    void moveOutsideTheBoxEvaluatesNothing();
+    void routeOfATrackWithoutFixIsNotDrawn();
+
+    void addressFromThePage();
+    void addressTimesOut();
+
+private:
+    QTemporaryDir home;
+};
+
+void tst_TQMapWidget::initTestCase()
+{
+    QVERIFY2(home.isValid(), "a temporary folder for the map's cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
+    const quint16 port = closedPort();
+    QVERIFY2(port != 0, "a free local port");
+    qputenv("TOVAREK_MAP_PROBE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/");
+    qputenv("TOVAREK_MAP_TILE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/{z}/{x}/{y}.png");
+}
+
+void tst_TQMapWidget::distanceMeters_data()
+{
+    QTest::addColumn<double>("latitude1");
+    QTest::addColumn<double>("longitude1");
+    QTest::addColumn<double>("latitude2");
+    QTest::addColumn<double>("longitude2");
+    QTest::addColumn<double>("metres");
+
+    // With the rounded degree factor one degree along a meridian is
+    // 6378137 * 0.0174533 = 111319.54 m; with pi / 180 it would be 111319.49.
+    QTest::newRow("same point") << 55.75 << 37.62 << 55.75 << 37.62 << 0.0;
+    QTest::newRow("one degree north") << 0.0 << 0.0 << 1.0 << 0.0 << 111319.5385;
+    QTest::newRow("one degree east at the equator") << 0.0 << 0.0 << 0.0 << 1.0 << 111319.5385;
+    QTest::newRow("east at 60 degrees is half") << 60.0 << 10.0 << 60.0 << 10.001 << 55.65973;
+    QTest::newRow("the route's start point") << -1.0 << -1.0 << 55.1 << 37.2 << 7146631.977;
+}
+
+void tst_TQMapWidget::distanceMeters()
+{
+    QFETCH(double, latitude1);
+    QFETCH(double, longitude1);
+    QFETCH(double, latitude2);
+    QFETCH(double, longitude2);
+    QFETCH(double, metres);
+    const double got = TQMapWidget::distanceMeters(latitude1, longitude1, latitude2, longitude2);
+    QVERIFY2(std::fabs(got - metres) <= std::max(1e-3, metres * 1e-6),
+             qPrintable(QStringLiteral("%1 m, expected %2 m").arg(got, 0, 'f', 4).arg(metres, 0, 'f', 4)));
+    QCOMPARE(TQMapWidget::distanceMeters(latitude2, longitude2, latitude1, longitude1), got);
+}
+
+void tst_TQMapWidget::moveToLocationScript_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("the example") << 55.75 << 37.62 << 90.0 << "moveToLocation(55.750000,37.620000,90.00)";
+    QTest::newRow("angle with two decimals") << 55.75 << 37.62 << 7.0 << "moveToLocation(55.750000,37.620000,7.00)";
+    QTest::newRow("west and rounding") << 51.4778 << -0.0014999 << 255.0
+                                       << "moveToLocation(51.477800,-0.001500,255.00)";
+}
+
+void tst_TQMapWidget::moveToLocationScript()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, angle);
+    QFETCH(QString, script);
+    QCOMPARE(TQMapWidget::moveToLocationScript(latitude, longitude, angle), script);
+}
+
+void tst_TQMapWidget::routeScriptOfTheExample()
+{
+    const auto item = mapfix::makeItem({{55.1, 37.2}, {55.2, 37.3}});
+    QCOMPARE(TQMapWidget::routeScript(item->track),
+             QStringLiteral("if (routePath) {myMap.geoObjects.remove(routePath); delete routePath; routePath = null;}"
+                            "routePath = new ymaps.Polyline([[55.100000,37.200000],[55.200000,37.300000]], "
+                            "{},{strokeColor: \"#FF0000\",strokeWidth: 4,strokeOpacity: 0.7});"
+                            "myMap.geoObjects.add(routePath);moveToLocation(55.100000,37.200000,0);"));
+}
+
+void tst_TQMapWidget::routeScriptRules_data()
+{
+    QTest::addColumn<std::vector<Point>>("points");
+    QTest::addColumn<bool>("hasFix");
+    QTest::addColumn<QString>("route"); // the points between "Polyline([" and "], {}", "" for no script
+
+    const double metre = 1 / mapfix::kMetresPerDegree;
+    QTest::newRow("closer than 2 m to the last kept point")
+        << std::vector<Point> {{56.0, 38.0}, {56.0 + 1.5 * metre, 38.0}, {56.0 + 2.5 * metre, 38.0}} << true
+        << "[56.000000,38.000000],[56.000022,38.000000]";
+    QTest::newRow("outside the box, kept in between")
+        << std::vector<Point> {{30.0, 38.0}, {56.0, 180.0}, {56.0, 38.0}, {90.0, 38.0}, {56.1, -179.9}} << true
+        << "[56.000000,38.000000],[56.100000,-179.900000]";
+    QTest::newRow("not a number") << std::vector<Point> {{std::nan(""), 38.0}, {56.0, 38.0}} << true
+                                  << "[56.000000,38.000000]";
+    QTest::newRow("nothing in the box") << std::vector<Point> {{29.9, 38.0}, {-33.9, 151.2}} << true << "";
+    QTest::newRow("no has-fix flag") << std::vector<Point> {{56.0, 38.0}} << false << "";
+    QTest::newRow("empty track") << std::vector<Point> {} << true << "";
+}
+
+void tst_TQMapWidget::routeScriptRules()
+{
+    QFETCH(std::vector<Point>, points);
+    QFETCH(bool, hasFix);
+    QFETCH(QString, route);
+    const auto item = mapfix::makeItem(points, hasFix);
+    const QString script = TQMapWidget::routeScript(item->track);
+    if (route.isEmpty()) {
+        QVERIFY2(script.isEmpty(), qPrintable(script));
+        return;
+    }
+    const int begin = script.indexOf(QStringLiteral("Polyline([")) + 10;
+    const int end = script.indexOf(QStringLiteral("], {}"));
+    QCOMPARE(script.mid(begin, end - begin), route);
+    // Centred on the first kept point.
+    QVERIFY2(script.endsWith(QStringLiteral("moveToLocation(") + route.mid(1, route.indexOf(']') - 1)
+                             + QStringLiteral(",0);")),
+             qPrintable(script));
+}
+
+void tst_TQMapWidget::speedSent_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("sent"); // -1: nothing sent
+
+    QTest::newRow("zero") << 0.0 << 0;
+    QTest::newRow("truncated") << 57.9 << 57;
+    QTest::newRow("just below the limit") << 499.9 << 499;
+    QTest::newRow("the limit") << 500.0 << -1;
+    QTest::newRow("negative") << -0.1 << -1;
+    QTest::newRow("not a number") << std::nan("") << -1;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << -1;
+}
+
+void tst_TQMapWidget::speedSent()
+{
+    QFETCH(double, speed);
+    QFETCH(int, sent);
+    TQMapWidget widget;
+    const auto item = mapfix::makeItem({{55.1, 37.2, speed}});
+    widget.onUpdateMap(item.get());
+    QSignalSpy spy(&widget, &TQMapWidget::updateSpeed);
+    QVERIFY(spy.isValid());
+    widget.positionChanged(0, 1000);
+    if (sent < 0) {
+        QCOMPARE(spy.count(), 0);
+    } else {
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toInt(), sent);
+    }
+}
+
+void tst_TQMapWidget::fixIndex_data()
+{
+    QTest::addColumn<qlonglong>("position");
+    QTest::addColumn<qlonglong>("duration");
+    QTest::addColumn<int>("index"); // -1: no fix
+
+    // Four fixes.
+    QTest::newRow("start") << 0LL << 60000LL << 0;
+    QTest::newRow("just before a quarter") << 14999LL << 60000LL << 0;
+    QTest::newRow("a quarter") << 15000LL << 60000LL << 1;
+    QTest::newRow("last") << 59999LL << 60000LL << 3;
+    QTest::newRow("ratio 1") << 60000LL << 60000LL << -1;
+    QTest::newRow("past the end") << 90000LL << 60000LL << -1;
+    QTest::newRow("just before the start truncates to 0") << -1LL << 60000LL << 0;
+    QTest::newRow("before the start") << -15001LL << 60000LL << -1;
+    QTest::newRow("duration 0") << 500LL << 0LL << -1;
+    QTest::newRow("position and duration 0") << 0LL << 0LL << -1;
+    QTest::newRow("negative duration 0") << -500LL << 0LL << -1;
+    QTest::newRow("beyond the int range") << std::numeric_limits<qlonglong>::max() << 1LL << -1;
+}
+
+void tst_TQMapWidget::fixIndex()
+{
+    QFETCH(qlonglong, position);
+    QFETCH(qlonglong, duration);
+    QFETCH(int, index);
+    TQMapWidget widget;
+    const auto item = mapfix::makeItem({{55.1, 37.2, 10}, {55.2, 37.3, 20}, {55.3, 37.4, 30}, {55.4, 37.5, 40}});
+    widget.onUpdateMap(item.get());
+    const double ratio = double(position) / double(duration);
+    double *speed = widget.getGPSSpeed(ratio);
+    if (index < 0) {
+        QVERIFY(!speed);
+    } else {
+        QCOMPARE(speed, &item->track->fixes[index].speedKmh);
+    }
+    QSignalSpy spy(&widget, &TQMapWidget::updateSpeed);
+    widget.positionChanged(position, duration);
+    QCOMPARE(spy.count(), index < 0 ? 0 : 1);
+}
+
+void tst_TQMapWidget::locationUntouchedWithoutFix()
+{
+    TQMapWidget widget;
+    double latitude = 1;
+    double longitude = 2;
+    double angle = 3;
+    widget.getGPSLocation(&latitude, &longitude, &angle, 0.5); // no track yet
+    QCOMPARE(latitude, 1.0);
+    const auto item = mapfix::makeItem({{55.1, 37.2, 10, 7}, {55.2, 37.3, 20, 255}});
+    widget.onUpdateMap(item.get());
+    widget.getGPSLocation(&latitude, &longitude, &angle, 1.0);
+    QCOMPARE(longitude, 2.0);
+    widget.getGPSLocation(&latitude, &longitude, &angle, 0.5);
+    QCOMPARE(latitude, 55.2);
+    QCOMPARE(longitude, 37.3);
+    QCOMPARE(angle, 255.0);
+}
+
+void tst_TQMapWidget::updateMapIsQueuedAndIgnoresItemsWithoutTrack()
+{
+    TQMapWidget widget;
+    const auto item = mapfix::makeItem({{55.1, 37.2, 10}});
+    emit widget.updateMap(item.get());
+    QVERIFY2(!widget.getGPSSpeed(0), "the route is taken after the emitting slot has returned");
+    QTRY_VERIFY(widget.getGPSSpeed(0));
+
+    // Neither a null item nor an item without a track replaces the track.
+    widget.onUpdateMap(nullptr);
+    TQVideoItem bare(QStringLiteral("/nonexistent/bare.MP4"), nullptr);
+    widget.onUpdateMap(&bare);
+    QCOMPARE(widget.getGPSSpeed(0), &item->track->fixes[0].speedKmh);
+}
+
+void tst_TQMapWidget::readOutFollowsTheRecording()
+{
+    TQMapWidget widget;
+    TQSpeedLabel readout;
+    widget.speedReadout = &readout;
+    // As the main window wires them.
+    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
+    const QList<QLabel *> labels = readout.findChildren<QLabel *>();
+    QVERIFY2(!labels.isEmpty(), "the read-out's number label");
+    QLabel *number = labels.first();
+
+    const auto silent = mapfix::makeItem({{55.1, 37.2, 57}}, false);
+    widget.onUpdateMap(silent.get());
+    QCOMPARE(number->text(), QStringLiteral("---"));
+
+    const auto moving = mapfix::makeItem({{55.1, 37.2, 57.6}, {55.2, 37.3, 63}});
+    widget.onUpdateMap(moving.get());
+    QCOMPARE(number->text(), QString());
+    widget.positionChanged(0, 2000);
+    QCOMPARE(number->text(), QStringLiteral("57"));
+    widget.positionChanged(1000, 2000);
+    QCOMPARE(number->text(), QStringLiteral("63"));
+    widget.positionChanged(2000, 2000); // no fix: the read-out keeps its text
+    QCOMPARE(number->text(), QStringLiteral("63"));
+}
+
+void tst_TQMapWidget::mapMovesOnlyBeyond20Metres_data()
+{
+    QTest::addColumn<double>("metres");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("19.9 m") << 19.9 << false;
+    QTest::newRow("20.1 m") << 20.1 << true;
+    QTest::newRow("1 km") << 1000.0 << true;
+}
+
+void tst_TQMapWidget::mapMovesOnlyBeyond20Metres()
+{
+    QFETCH(double, metres);
+    QFETCH(bool, moves);
+    TQMapWidget widget;
+    widget.createWebView();
+    QVERIFY2(mapfix::waitLoaded(widget.webView()), "the map page loads");
+    mapfix::recordMoves(widget.webView());
+
+    // Far from wherever an earlier test left the process-wide last position.
+    const double latitude = 60 + QRandomGenerator::global()->bounded(10.0);
+    const auto item =
+        mapfix::makeItem({{latitude, 30.0, 10, 7}, {latitude + metres / mapfix::kMetresPerDegree, 30.0, 10, 8}});
+    widget.onUpdateMap(item.get());
+    widget.positionChanged(0, 2000);
+    QCOMPARE(mapfix::moveCount(widget.webView()), 1);
+    widget.positionChanged(1000, 2000);
+    QCOMPARE(mapfix::moveCount(widget.webView()), moves ? 2 : 1);
+    const QVariantList last = mapfix::lastMove(widget.webView());
+    QCOMPARE(last.value(2).toDouble(), moves ? 8.0 : 7.0);
+    // The marker sits on the position the page was last given.
+    const QVariantList marker =
+        mapfix::evaluate(widget.webView(), QStringLiteral("myPlacemark.geometry.getCoordinates()")).toList();
+    QCOMPARE(marker.value(0).toDouble(), last.value(0).toDouble());
+}
+
+void tst_TQMapWidget::tickWithoutFixLeavesTheMapAndMovesOnTheNextFix()
+{
+    TQMapWidget widget;
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    mapfix::recordMoves(widget.webView());
+    const double latitude = 60 + QRandomGenerator::global()->bounded(10.0);
+    const auto item = mapfix::makeItem({{latitude, 30.0}});
+    widget.onUpdateMap(item.get());
+    widget.positionChanged(0, 1000);
+    QCOMPARE(mapfix::moveCount(widget.webView()), 1);
+    // The end of the recording finds no fix: the last sent position becomes
+    // (0, 0), which is outside the map's box, so nothing moves...
+    widget.positionChanged(1000, 1000);
+    QCOMPARE(mapfix::moveCount(widget.webView()), 1);
+    // ...and the same fix again is more than 20 m from (0, 0).
+    widget.positionChanged(0, 1000);
+    QCOMPARE(mapfix::moveCount(widget.webView()), 2);
+}
+
+void tst_TQMapWidget::moveOutsideTheBoxEvaluatesNothing_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<bool>("moves");
+
+    QTest::newRow("inside") << 55.75 << 37.62 << true;
+    QTest::newRow("latitude 30") << 30.0 << 37.62 << false;
+    QTest::newRow("latitude 90") << 90.0 << 37.62 << false;
+    QTest::newRow("longitude -180") << 55.75 << -180.0 << false;
+    QTest::newRow("longitude 180") << 55.75 << 180.0 << false;
+    QTest::newRow("southern hemisphere") << -33.9 << 151.2 << false;
+    QTest::newRow("not a number") << std::nan("") << 37.62 << false;
+}
+
+void tst_TQMapWidget::moveOutsideTheBoxEvaluatesNothing()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(bool, moves);
+    TQMapWidget widget;
+    widget.onMapMoveTo(latitude, longitude, 0); // no view: nothing at all
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    mapfix::recordMoves(widget.webView());
+    // Offline and hidden, the view is still moved.
+    QVERIFY(!widget.isOnline());
+    widget.onMapMoveTo(latitude, longitude, 90);
+    QCOMPARE(mapfix::moveCount(widget.webView()), moves ? 1 : 0);
+    if (moves) {
+        QCOMPARE(mapfix::lastMove(widget.webView()),
+                 (QVariantList {QVariant(latitude), QVariant(longitude), QVariant(90.0)}));
+    }
+}
+
+void tst_TQMapWidget::routeOfATrackWithoutFixIsNotDrawn()
+{
+    TQMapWidget widget;
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    const auto item = mapfix::makeItem({{55.1, 37.2}, {55.2, 37.3}}, false);
+    widget.onUpdateMap(item.get());
+    QVERIFY(widget.webView()->isHidden());
+    QCOMPARE(mapfix::evaluate(widget.webView(), QStringLiteral("routePath === null")).toBool(), true);
+}
+
+void tst_TQMapWidget::addressFromThePage()
+{
+    TQMapWidget widget;
+    QSignalSpy names(&widget, &TQMapWidget::updatePositionName);
+    widget.requestAddress(55.75, 37.62); // no view: no request
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    // The page has no processAddress of its own; this one answers at once.
+    mapfix::evaluate(widget.webView(),
+                     QStringLiteral("function processAddress(lat, lng) { myoperation.callback('Tverskaya ' + lat); }"));
+    widget.requestAddress(55.75, 37.62);
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(names.first().first().toString(), QStringLiteral("Tverskaya 55.75"));
+    const QList<QTimer *> timers = widget.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTimer *timer : timers)
+        QVERIFY2(!(timer->isActive() && timer->isSingleShot()), "the answer stops the time-out");
+}
+
+void tst_TQMapWidget::addressTimesOut()
+{
+    TQMapWidget widget;
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    QSignalSpy names(&widget, &TQMapWidget::updatePositionName);
+    QElapsedTimer clock;
+    clock.start();
+    widget.requestAddress(55.75, 37.62); // the page defines no processAddress
+    QVERIFY(names.wait(15000));
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 4750, qPrintable(QStringLiteral("answered after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(names.first().first().toString(), QString());
+    // A late answer is dropped.
+    widget.callback(QStringLiteral("late"));
+    QCOMPARE(names.count(), 1);
+}
+
+QTEST_MAIN(tst_TQMapWidget)
+#include "tst_tq_map_widget.moc"
