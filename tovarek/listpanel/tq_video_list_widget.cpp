@@ -88,7 +88,7 @@ TQVideoListWidget::TQVideoListWidget(QWidget *parent)
     selectAllBox->setObjectName(QStringLiteral("listAll"));
     selectAllBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     selectAllBox->setFixedSize(22, kHeaderHeight);
-    selectAllBox->setToolTip(tr("TQSTRING_SELECT_ALL"));
+    selectAllBox->setToolTip(QObject::tr("TQSTRING_SELECT_ALL"));
     headerLayout->addWidget(selectAllBox);
 
     auto *title = new QLabel(this);
@@ -97,14 +97,14 @@ TQVideoListWidget::TQVideoListWidget(QWidget *parent)
     title->setPixmap(QPixmap(titlePicture()));
     headerLayout->addWidget(title);
 
-    openFileAction = new QAction(tr("TQSTRING_OPEN_FILE"), this);
-    openFolderAction = new QAction(tr("TQSTRING_OPEN_FOLDER"), this);
+    openFileAction = new QAction(QObject::tr("TQSTRING_OPEN_FILE"), this);
+    openFolderAction = new QAction(QObject::tr("TQSTRING_OPEN_FOLDER"), this);
     addButton = new TQToolButton(this);
     addButton->setObjectName(QStringLiteral("expandButton"));
     addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     addButton->setFixedSize(kHeaderHeight, kHeaderHeight);
     addButton->setIcon(QIcon(QStringLiteral(":/icons/icon_folder_open_small.png")));
-    addButton->setToolTip(tr("TQSTRING_ADD"));
+    addButton->setToolTip(QObject::tr("TQSTRING_ADD"));
     auto *addMenu = new QMenu(addButton);
     addMenu->addAction(openFileAction);
     addMenu->addAction(openFolderAction);
@@ -117,7 +117,7 @@ TQVideoListWidget::TQVideoListWidget(QWidget *parent)
     deleteButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     deleteButton->setFixedSize(kHeaderHeight, kHeaderHeight);
     deleteButton->setIcon(QIcon(QStringLiteral(":/icons/icon_trash.png")));
-    deleteButton->setToolTip(tr("TQSTRING_REMOVE"));
+    deleteButton->setToolTip(QObject::tr("TQSTRING_REMOVE"));
     headerLayout->addWidget(deleteButton);
     mainLayout->addLayout(headerLayout);
 
@@ -181,9 +181,12 @@ void TQVideoListWidget::createTypeButtons()
 void TQVideoListWidget::setupColumns()
 {
     table->setColumnCount(3);
-    table->setHorizontalHeaderLabels({QString(), tr("TQSTRING_START_TIME"), tr("TQSTRING_FILE_NAME")});
+    table->setHorizontalHeaderLabels(
+        {QString(), QObject::tr("TQSTRING_START_TIME"), QObject::tr("TQSTRING_FILE_NAME")});
     QHeaderView *header = table->horizontalHeader();
     header->setEnabled(false);
+    // The style's minimum would widen the check-box column.
+    header->setMinimumSectionSize(kCheckColumnWidth);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->resizeSection(0, kCheckColumnWidth);
     header->resizeSection(1, kTimeColumnWidth);
@@ -237,9 +240,11 @@ void TQVideoListWidget::fillTable(int mode, TQVideoItem *wanted)
             box->setCheckState(item && item->checked ? Qt::Checked : Qt::Unchecked);
             connect(box, &QCheckBox::clicked, this, &TQVideoListWidget::onCheckBoxClicked);
             cellLayout->addWidget(box);
+            // After it joins the table: a widget without a role of its own
+            // takes the background role of its parent (the viewport's Base).
+            table->setCellWidget(row, 0, cell);
             cell->setAutoFillBackground(true);
             setBackground(cell, kNormalColour);
-            table->setCellWidget(row, 0, cell);
 
             auto *time = new QTableWidgetItem(item ? item->startText() : QString());
             time->setTextAlignment(Qt::AlignCenter);
@@ -366,13 +371,13 @@ void TQVideoListWidget::openItem(TQVideoGroup *group, TQVideoItem *item)
             emit listSelected(item);
         } else {
             showWarning(this,
-                        tr("TQSTRING_FILE_OPENED") + QStringLiteral("\nERROR CODE:")
+                        QObject::tr("TQSTRING_FILE_OPENED") + QStringLiteral("\nERROR CODE:")
                             + QString::number(static_cast<unsigned int>(error)));
         }
         return;
     }
 
-    showWarning(this, tr("TQSTRING_FAIL_TO_OPEN"));
+    showWarning(this, QObject::tr("TQSTRING_FAIL_TO_OPEN"));
     const int index = group->items.indexOf(item);
     if (index < 0)
         return;

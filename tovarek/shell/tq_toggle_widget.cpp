@@ -59,7 +59,7 @@ void TQToggleWidget::createLayout(bool noExpandButton)
         expandButton->setFixedWidth(34);
         expandButton->setIcon(QIcon(QStringLiteral(":/icons/switch_on.png")));
         expandButton->setIconSize(QSize(24, 34));
-        expandButton->setToolTip(tr("TQSTRING_HIDE"));
+        expandButton->setToolTip(QObject::tr("TQSTRING_HIDE"));
         titleLayout->addWidget(expandButton);
     }
 
@@ -91,7 +91,7 @@ void TQToggleWidget::onExpandCollapse()
     if (content->isHidden()) {
         if (expandButton) {
             expandButton->setIcon(QIcon(QStringLiteral(":/icons/switch_on.png")));
-            expandButton->setToolTip(tr("TQSTRING_HIDE"));
+            expandButton->setToolTip(QObject::tr("TQSTRING_HIDE"));
         }
         content->show();
         setFixedHeight(expandedHeight);
@@ -99,7 +99,7 @@ void TQToggleWidget::onExpandCollapse()
     } else {
         if (expandButton) {
             expandButton->setIcon(QIcon(QStringLiteral(":/icons/switch_off.png")));
-            expandButton->setToolTip(tr("TQSTRING_SHOW"));
+            expandButton->setToolTip(QObject::tr("TQSTRING_SHOW"));
         }
         content->hide();
         setFixedHeight(kTitleHeight);

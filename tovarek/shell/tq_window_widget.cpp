@@ -53,12 +53,13 @@ TQWindowWidget::TQWindowWidget(QWidget *parent)
     layout->setAlignment(Qt::AlignRight);
 
     TQToolButton *languageButton =
-        makeButton(this, tr("TQSTRING_LANGUAGE"), QStringLiteral(":/icons/icon_language.png"));
-    TQToolButton *infoButton = makeButton(this, tr("TQSTRING_ABOUT"), QStringLiteral(":/icons/icon_info.png"));
+        makeButton(this, QObject::tr("TQSTRING_LANGUAGE"), QStringLiteral(":/icons/icon_language.png"));
+    TQToolButton *infoButton = makeButton(this, QObject::tr("TQSTRING_ABOUT"), QStringLiteral(":/icons/icon_info.png"));
     TQToolButton *minimizeButton =
-        makeButton(this, tr("TQSTRING_MINIMIZE"), QStringLiteral(":/icons/icon_minimize.png"));
-    maximizeButton = makeButton(this, tr("TQSTRING_MAXIMIZE"), QStringLiteral(":/icons/icon_maximize.png"));
-    TQToolButton *closeButton = makeButton(this, tr("TQSTRING_QUIT"), QStringLiteral(":/icons/icon_close.png"));
+        makeButton(this, QObject::tr("TQSTRING_MINIMIZE"), QStringLiteral(":/icons/icon_minimize.png"));
+    maximizeButton = makeButton(this, QObject::tr("TQSTRING_MAXIMIZE"), QStringLiteral(":/icons/icon_maximize.png"));
+    TQToolButton *closeButton =
+        makeButton(this, QObject::tr("TQSTRING_QUIT"), QStringLiteral(":/icons/icon_close.png"));
     for (TQToolButton *button : {languageButton, infoButton, minimizeButton, maximizeButton, closeButton})
         layout->addWidget(button);
 
@@ -70,9 +71,9 @@ TQWindowWidget::TQWindowWidget(QWidget *parent)
     // The button does not own a menu it is given; the menu is a child of the
     // button so that it dies with it.
     auto *menu = new QMenu(languageButton);
-    englishAction = new QAction(tr("TQ_STRING_ENGLISH"), this);
-    russianAction = new QAction(tr("TQ_STRING_RUSSIAN"), this);
-    autoLanguageAction = new QAction(tr("TQ_STRING_AUTO_LANGUAGE"), this);
+    englishAction = new QAction(QObject::tr("TQ_STRING_ENGLISH"), this);
+    russianAction = new QAction(QObject::tr("TQ_STRING_RUSSIAN"), this);
+    autoLanguageAction = new QAction(QObject::tr("TQ_STRING_AUTO_LANGUAGE"), this);
     for (QAction *action : {englishAction, russianAction, autoLanguageAction})
         action->setCheckable(true);
     connect(englishAction, &QAction::triggered, this, &TQWindowWidget::onLanguageEN);
@@ -94,9 +95,10 @@ void TQWindowWidget::updateLanguageMenu()
     russianAction->setChecked(languageOption == TQ_LANGUAGE_RUSSIAN);
     russianAction->setEnabled(languageOption != TQ_LANGUAGE_RUSSIAN);
     if (languageOption == TQ_LANGUAGE_AUTO) {
-        const QString effective =
-            currentLanguage == TQ_LANGUAGE_RUSSIAN ? tr("TQ_STRING_RUSSIAN") : tr("TQ_STRING_ENGLISH");
-        autoLanguageAction->setText(tr("TQ_STRING_AUTO_LANGUAGE") + QLatin1Char('(') + effective + QLatin1Char(')'));
+        const QString effective = currentLanguage == TQ_LANGUAGE_RUSSIAN ? QObject::tr("TQ_STRING_RUSSIAN")
+                                                                         : QObject::tr("TQ_STRING_ENGLISH");
+        autoLanguageAction->setText(QObject::tr("TQ_STRING_AUTO_LANGUAGE") + QLatin1Char('(') + effective
+                                    + QLatin1Char(')'));
     }
     autoLanguageAction->setChecked(languageOption == TQ_LANGUAGE_AUTO);
     autoLanguageAction->setEnabled(languageOption != TQ_LANGUAGE_AUTO);
@@ -106,10 +108,10 @@ void TQWindowWidget::setLanguage(int option)
 {
     const int effective = option == TQ_LANGUAGE_AUTO ? systemLanguage() : option;
     if (effective != currentLanguage) {
-        TQMessageBox box(QMessageBox::Question, QString(), tr("TQSTRING_LANGUAGE_REQUIRE_RESTART"),
+        TQMessageBox box(QMessageBox::Question, QString(), QObject::tr("TQSTRING_LANGUAGE_REQUIRE_RESTART"),
                          QMessageBox::Ok | QMessageBox::Cancel, this);
-        box.button(QMessageBox::Ok)->setText(tr("TQSTRING_OK"));
-        box.button(QMessageBox::Cancel)->setText(tr("TQSTRING_CANCEL"));
+        box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
+        box.button(QMessageBox::Cancel)->setText(QObject::tr("TQSTRING_CANCEL"));
         if (box.exec() != QMessageBox::Ok) {
             // The menu checked the entry the user picked; put it back.
             updateLanguageMenu();
@@ -133,10 +135,10 @@ void TQWindowWidget::updateMaximizeButton(bool maximized)
         return;
     if (maximized) {
         maximizeButton->setIcon(QIcon(QStringLiteral(":/icons/icon_normal.png")));
-        maximizeButton->setToolTip(tr("TQSTRING_RESTORE_WINDOW"));
+        maximizeButton->setToolTip(QObject::tr("TQSTRING_RESTORE_WINDOW"));
     } else {
         maximizeButton->setIcon(QIcon(QStringLiteral(":/icons/icon_maximize.png")));
-        maximizeButton->setToolTip(tr("TQSTRING_MAXIMIZE"));
+        maximizeButton->setToolTip(QObject::tr("TQSTRING_MAXIMIZE"));
     }
 }
 
@@ -178,10 +180,10 @@ void TQWindowWidget::onShowInfo()
         models.replace(QLatin1String("\t\t"), QLatin1String("\t\t\t"));
     else if (currentLanguage == TQ_LANGUAGE_ENGLISH)
         models.replace(QLatin1String("\t\t"), QLatin1String("\t"));
-    const QString text = tr("TQSTRING_VERSION") + QLatin1Char(':') + QLatin1String(kVersion) + QLatin1Char(' ')
-        + tr("TQSTRING_MODEL") + models;
+    const QString text = QObject::tr("TQSTRING_VERSION") + QLatin1Char(':') + QLatin1String(kVersion) + QLatin1Char(' ')
+        + QObject::tr("TQSTRING_MODEL") + models;
     TQMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, this);
-    box.button(QMessageBox::Ok)->setText(tr("TQSTRING_OK"));
+    box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
 }
 
