@@ -5,14 +5,16 @@
 get_filename_component(name ${SOURCE} NAME_WE)
 set(work ${OUTPUT_DIR}/lo-work)
 file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work}/home ${work}/tmp)
+file(MAKE_DIRECTORY ${work}/home ${work}/tmp ${work}/run)
+file(CHMOD ${work}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(REMOVE ${OUTPUT_DIR}/${name}.xls)
 # timeout(1) signals its whole process group, so the office the launcher
 # starts goes too when the conversion hangs.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env
         HOME=${work}/home TMPDIR=${work}/tmp XDG_CACHE_HOME=${work}/home/.cache
-        XDG_CONFIG_HOME=${work}/home/.config SAL_USE_VCLPLUGIN=svp --unset=DISPLAY
+        XDG_CONFIG_HOME=${work}/home/.config XDG_RUNTIME_DIR=${work}/run GSETTINGS_BACKEND=memory
+        SAL_USE_VCLPLUGIN=svp --unset=DISPLAY
         timeout -k 10 300
         ${SOFFICE} --headless --invisible --nologo --norestore --nolockcheck
         -env:UserInstallation=file://${work}/profile

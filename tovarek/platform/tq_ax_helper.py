@@ -70,11 +70,14 @@ class Office:
         tmp = os.path.join(self.workdir, "tmp")
         os.makedirs(home, exist_ok=True)
         os.makedirs(tmp, exist_ok=True)
+        run = os.path.join(self.workdir, "run")
+        os.makedirs(run, mode=0o700, exist_ok=True)
         env = dict(os.environ)
         # Everything the office writes stays in the private folder.
         env.update(HOME=home, TMPDIR=tmp, XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), SAL_USE_VCLPLUGIN="svp")
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_RUNTIME_DIR=run,
+                   GSETTINGS_BACKEND="memory", SAL_USE_VCLPLUGIN="svp")
         env.pop("DISPLAY", None)
         port = free_port()
         profile = uno.systemPathToFileUrl(os.path.join(self.workdir, "profile"))
