@@ -173,6 +173,10 @@ Model:</translation>
         <translation>Remove</translation>
     </message>
     <message>
+        <source>TQSTRING_REPORT</source>
+        <translation>Accident report</translation>
+    </message>
+    <message>
         <source>TQSTRING_RESTORE_WINDOW</source>
         <translation>Restore</translation>
     </message>

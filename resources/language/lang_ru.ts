@@ -173,6 +173,10 @@
         <translation>Убрать</translation>
     </message>
     <message>
+        <source>TQSTRING_REPORT</source>
+        <translation>Отчёт о ДТП</translation>
+    </message>
+    <message>
         <source>TQSTRING_RESTORE_WINDOW</source>
         <translation>Восстановить</translation>
     </message>
