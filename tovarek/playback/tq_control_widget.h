@@ -70,6 +70,9 @@ public slots:
     void onOpenFolder();
     void onOpenFile();
     void onSaveReportFile(QString place);
+    // Asks the map for the place name (or takes the fix's coordinates) and
+    // then writes the accident report (onSaveReportFile).
+    void onRequestReport();
     void onRequestVideoCaptureDone(QList<QString> *files);
 
 protected:
