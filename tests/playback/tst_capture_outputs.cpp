@@ -1,0 +1,637 @@
+#include <functional>
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest>
+
+#include "library/tq_main_window_link.h"
+#include "playback/tq_control_widget.h"
+#include "playback/tq_graphic_dialog.h"
+#include "playback/tq_image_widget.h"
+#include "services/tq_fit_rect.h"
+#include "support/fixture_files.h"
+
+// Under CI a missing tool fails the test with its name; elsewhere it skips.
+#define REQUIRE_TOOL(tool)                                                                                             \
+    do {                                                                                                               \
+        if (fixture::findTool(QStringLiteral(tool)).isEmpty()) {                                                       \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+                QFAIL(tool " is needed for this test and is not installed");                                           \
+            QSKIP(tool " is needed for this test and is not installed");                                               \
+        }                                                                                                              \
+    } while (false)
+
+namespace {
+
+// Answers the modal dialogs the code under test opens, one step per dialog,
+// in order. A dialog nobody expected is rejected and recorded, so a wrong
+// road fails the test instead of hanging it.
+class ModalDriver : public QObject
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+
+    ModalDriver()
+    {
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &ModalDriver::poll);
+        timer.start();
+    }
+
+    void expect(const QString &what, Step step) { steps.append({what, std::move(step)}); }
+    bool done() const { return steps.isEmpty(); }
+    QStringList unexpected;
+    QStringList seen; // names of the steps run, in order
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal->property("tqDriven").toBool())
+            return;
+        // Handled once: a later dialog may be built at the same address.
+        modal->setProperty("tqDriven", true);
+        if (steps.isEmpty()) {
+            unexpected.append(QString::fromLatin1(modal->metaObject()->className()));
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                unexpected.last() += QLatin1Char(' ') + box->text();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        auto next = steps.takeFirst();
+        seen.append(next.first);
+        next.second(modal);
+    }
+
+    QTimer timer;
+    QList<QPair<QString, Step>> steps;
+};
+
+struct FileDialogSeen {
+    QString directory;
+    QString caption;
+    QStringList filters;
+};
+
+// Types `path` into the save dialog and accepts it; `after` runs between the
+// accept and the code's next step (exec() returns once the step is over).
+ModalDriver::Step saveAs(const QString &path, FileDialogSeen *seen = nullptr,
+                         std::function<void()> after = std::function<void()>())
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog != nullptr,
+                 qPrintable(QStringLiteral("a save dialog, not %1").arg(modal->metaObject()->className())));
+        if (seen != nullptr)
+            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters()};
+        // Typed as a user would: selectFile() leaves a focused name field alone.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY2(name != nullptr, "the save dialog's name field");
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        name->setText(QFileInfo(path).fileName());
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own accept() reads the typed name
+        if (after)
+            after();
+    };
+}
+
+ModalDriver::Step cancelSave(FileDialogSeen *seen = nullptr)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog != nullptr, "a save dialog");
+        if (seen != nullptr)
+            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters()};
+        dialog->reject();
+    };
+}
+
+// Clicks the message box button with the given text; records the box's text
+// and its button texts.
+ModalDriver::Step answer(const QString &buttonText, QStringList *texts = nullptr)
+{
+    return [=](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY2(box != nullptr, "a message box");
+        if (texts != nullptr) {
+            texts->append(box->text());
+            for (QAbstractButton *button : box->buttons())
+                texts->append(button->text());
+        }
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == buttonText) {
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    };
+}
+
+// Chooses the print-to-PDF entry of the print dialog, names the file and
+// prints.
+ModalDriver::Step printToPdf(const QString &pdfPath)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QPrintDialog *>(modal);
+        QVERIFY2(dialog != nullptr, "a print dialog");
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY2(printers != nullptr && fileName != nullptr, "the print dialog's printer list and file name");
+        printers->setCurrentIndex(printers->count() - 1); // the last entry prints to a PDF file
+        fileName->setText(pdfPath);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
+ModalDriver::Step rejectDialog()
+{
+    return [](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        QVERIFY2(dialog != nullptr, "a dialog");
+        dialog->reject();
+    };
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A frame named and placed as the player names its captures.
+QString writeCapture(const QString &folder, const QString &name, const QSize &size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = folder + QLatin1Char('/') + name;
+    return image.save(path, "JPG", 95) ? path : QString();
+}
+
+QString documentsFolder()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+}
+
+// Bounding boxes of the red pictures on a rendered page, top to bottom: one
+// per run of rows that hold red pixels.
+QList<QRect> redBoxes(const QImage &page)
+{
+    auto isRed = [](QRgb p) { return qRed(p) > 140 && qGreen(p) < 90 && qBlue(p) < 90; };
+    QList<QRect> boxes;
+    QRect current;
+    for (int y = 0; y < page.height(); ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < page.width(); ++x) {
+            if (isRed(page.pixel(x, y))) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        if (left < 0) {
+            if (!current.isNull())
+                boxes.append(current);
+            current = QRect();
+            continue;
+        }
+        const QRect row(QPoint(left, y), QPoint(right, y));
+        current = current.isNull() ? row : current.united(row);
+    }
+    if (!current.isNull())
+        boxes.append(current);
+    return boxes;
+}
+
+bool near(const QRect &a, const QRect &b, int tolerance)
+{
+    return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance
+        && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class tst_CaptureOutputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void saveSuffixRule_data();
+    void saveSuffixRule();
+    void saveCancelled();
+    void overwrite_data();
+    void overwrite();
+    void targetCannotBeRemoved();
+    void failedMoveIsReported();
+    void print_data();
+    void print();
+    void printCancelled();
+    void imageDialogRoad_data();
+    void imageDialogRoad();
+    void captureDoneRoad_data();
+    void captureDoneRoad();
+
+private:
+    QTranslator english;
+    QTemporaryDir *capturesDir = nullptr; // stands in for the temporary folder
+    QTemporaryDir *targetDir = nullptr; // where the user saves
+    TQMainWindowBase *window = nullptr;
+    TQControlWidget *panel = nullptr;
+};
+
+void tst_CaptureOutputs::initTestCase()
+{
+    QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
+    QCoreApplication::installTranslator(&english);
+    // The save dialog starts there; it must exist for the dialog to show it.
+    QVERIFY2(!documentsFolder().isEmpty() && QDir().mkpath(documentsFolder()), "a Documents folder");
+}
+
+void tst_CaptureOutputs::init()
+{
+    capturesDir = new QTemporaryDir;
+    targetDir = new QTemporaryDir;
+    QVERIFY2(capturesDir->isValid() && targetDir->isValid(), "folders for the captures and the saved files");
+    window = new TQMainWindowBase;
+    mainWindow = window;
+    panel = new TQControlWidget(window);
+    window->setCentralWidget(panel);
+    window->show();
+}
+
+void tst_CaptureOutputs::cleanup()
+{
+    mainWindow = nullptr;
+    delete window;
+    window = nullptr;
+    panel = nullptr;
+    delete capturesDir;
+    delete targetDir;
+}
+
+void tst_CaptureOutputs::saveSuffixRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("another suffix") << "report.png"
+                                    << "report.jpg";
+    QTest::newRow("any dot") << "a.b"
+                             << "a.jpg";
+    QTest::newRow("everything after the first dot") << "a.b.png"
+                                                    << "a.jpg";
+    QTest::newRow("no suffix") << "frame"
+                               << "frame.jpg";
+    QTest::newRow("already jpg") << "frame.jpg"
+                                 << "frame.jpg";
+    QTest::newRow("upper-case suffix") << "Frame.JPG"
+                                       << "Frame.jpg";
+}
+
+void tst_CaptureOutputs::saveSuffixRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    const QString capture =
+        writeCapture(capturesDir->path(), QStringLiteral("20190101_120000_CH1_12.345.jpg"), {320, 180}, Qt::red);
+    const QByteArray hash = fileHash(capture);
+    ModalDriver driver;
+    FileDialogSeen seen;
+    driver.expect("save", saveAs(targetDir->filePath(typed), &seen));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(seen.caption, QStringLiteral("Save as"));
+    QCOMPARE(seen.filters, QStringList {QStringLiteral("JPEG file (*.jpg)")});
+    QCOMPARE(seen.directory, QDir(documentsFolder()).absolutePath());
+    QCOMPARE(QDir(targetDir->path()).entryList(QDir::Files), QStringList {written});
+    QCOMPARE(fileHash(targetDir->filePath(written)), hash);
+    QVERIFY2(!QFile::exists(capture), "the capture was moved, not copied");
+}
+
+void tst_CaptureOutputs::saveCancelled()
+{
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    const QString other = writeCapture(capturesDir->path(), QStringLiteral("other.jpg"), {32, 18}, Qt::blue);
+    ModalDriver driver;
+    driver.expect("cancel", cancelSave());
+    panel->saveImagesAs({capture});
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QVERIFY2(!QFile::exists(capture), "a cancelled save removes the capture");
+    QVERIFY2(QFile::exists(other), "files not in the list stay");
+    QVERIFY(QDir(targetDir->path()).isEmpty());
+}
+
+void tst_CaptureOutputs::overwrite_data()
+{
+    QTest::addColumn<QString>("answerText");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("Yes replaces the file") << "Yes" << true;
+    QTest::newRow("No brings the dialog back") << "No" << false;
+}
+
+void tst_CaptureOutputs::overwrite()
+{
+    QFETCH(QString, answerText);
+    QFETCH(bool, replaced);
+
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    const QByteArray captureHash = fileHash(capture);
+    const QString existing = writeCapture(targetDir->path(), QStringLiteral("report.jpg"), {64, 36}, Qt::green);
+    const QByteArray existingHash = fileHash(existing);
+
+    ModalDriver driver;
+    QStringList question;
+    FileDialogSeen second;
+    driver.expect("save over", saveAs(targetDir->filePath(QStringLiteral("report.png"))));
+    driver.expect("question", answer(answerText, &question));
+    if (!replaced)
+        driver.expect("dialog again, cancelled", cancelSave(&second));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(question, (QStringList {QStringLiteral("Overwrite?"), QStringLiteral("Yes"), QStringLiteral("No")}));
+    if (replaced) {
+        QCOMPARE(fileHash(existing), captureHash);
+    } else {
+        QCOMPARE(fileHash(existing), existingHash);
+        // Back in Documents, not in the folder chosen the first time.
+        QCOMPARE(second.directory, QDir(documentsFolder()).absolutePath());
+    }
+    QVERIFY(!QFile::exists(capture));
+}
+
+// A target that cannot be removed after Yes (here a folder of that name)
+// brings the dialog back; the second name is then used.
+void tst_CaptureOutputs::targetCannotBeRemoved()
+{
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    const QByteArray hash = fileHash(capture);
+    QVERIFY(QDir(targetDir->path()).mkdir(QStringLiteral("taken.jpg")));
+
+    ModalDriver driver;
+    driver.expect("save over a folder", saveAs(targetDir->filePath(QStringLiteral("taken.png"))));
+    driver.expect("yes", answer(QStringLiteral("Yes")));
+    driver.expect("another name", saveAs(targetDir->filePath(QStringLiteral("free"))));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QVERIFY(QFileInfo(targetDir->filePath(QStringLiteral("taken.jpg"))).isDir());
+    QCOMPARE(fileHash(targetDir->filePath(QStringLiteral("free.jpg"))), hash);
+}
+
+// The chosen folder vanishes before the move: the user is told, and the
+// frame stays where the player wrote it.
+void tst_CaptureOutputs::failedMoveIsReported()
+{
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    const QByteArray hash = fileHash(capture);
+    const QString folder = targetDir->filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+
+    ModalDriver driver;
+    QStringList message;
+    driver.expect(
+        "save", saveAs(folder + QStringLiteral("/frame.jpg"), nullptr, [folder] { QDir(folder).removeRecursively(); }));
+    driver.expect("failure", answer(QStringLiteral("OK"), &message));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(fileHash(capture), hash);
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(message.first().contains(QDir::toNativeSeparators(folder + QStringLiteral("/frame.jpg")))
+                 && message.first().contains(QDir::toNativeSeparators(capture)),
+             qPrintable(message.first()));
+}
+
+void tst_CaptureOutputs::print_data()
+{
+    QTest::addColumn<QList<QSize>>("pictures");
+
+    QTest::newRow("one wide picture") << QList<QSize> {{320, 180}};
+    QTest::newRow("one tall picture") << QList<QSize> {{180, 320}};
+    QTest::newRow("two pictures, two bands") << QList<QSize> {{320, 180}, {320, 180}};
+    QTest::newRow("two shapes, two bands") << QList<QSize> {{320, 180}, {100, 300}};
+}
+
+// Printed to a PDF through the print dialog, rendered back, and the red
+// pictures found where the 5 % margin and the bands put them.
+void tst_CaptureOutputs::print()
+{
+    QFETCH(QList<QSize>, pictures);
+    REQUIRE_TOOL("pdftoppm");
+
+    QStringList captures;
+    for (int i = 0; i < pictures.size(); ++i) {
+        captures.append(writeCapture(capturesDir->path(), QStringLiteral("A_CH1_%1.000.jpg").arg(i), pictures[i],
+                                     QColor(220, 20, 20)));
+    }
+    const QString pdf = targetDir->filePath(QStringLiteral("page.pdf"));
+    ModalDriver driver;
+    driver.expect("print", printToPdf(pdf));
+    panel->printImages(captures);
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    for (const QString &capture : captures)
+        QVERIFY2(!QFile::exists(capture), "printed captures are removed");
+    QVERIFY2(QFileInfo(pdf).size() > 0, "the page was printed");
+
+    // The page as the printer lays it out: printable area and its offset.
+    QPrinter reference(QPrinter::ScreenResolution);
+    reference.setOutputFormat(QPrinter::PdfFormat);
+    const int dpi = reference.resolution();
+    const QRect paper = reference.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = reference.pageRect(QPrinter::DevicePixel).toRect();
+
+    QProcess render;
+    render.start(fixture::findTool(QStringLiteral("pdftoppm")),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  pdf, targetDir->filePath(QStringLiteral("page"))});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    const QImage rendered(targetDir->filePath(QStringLiteral("page.png")));
+    QVERIFY(!rendered.isNull());
+    QVERIFY2(std::abs(rendered.width() - paper.width()) <= 1 && std::abs(rendered.height() - paper.height()) <= 1,
+             qPrintable(QStringLiteral("rendered %1x%2, paper %3")
+                            .arg(rendered.width())
+                            .arg(rendered.height())
+                            .arg(describe(paper))));
+
+    const int margin = int(page.width() * 0.05);
+    const int band = (page.height() - 2 * margin) / pictures.size();
+    const QList<QRect> found = redBoxes(rendered);
+    QCOMPARE(found.size(), pictures.size());
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QRect box(QPoint(margin, margin + i * band),
+                        QPoint(page.width() - margin - 1, margin + (i + 1) * band - 1));
+        const QRect expected = fitRect(pictures[i], box).translated(page.topLeft());
+        QVERIFY2(
+            near(found[i], expected, 2),
+            qPrintable(
+                QStringLiteral("picture %1 at %2, expected %3").arg(i).arg(describe(found[i]), describe(expected))));
+    }
+}
+
+void tst_CaptureOutputs::printCancelled()
+{
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    ModalDriver driver;
+    driver.expect("cancel print", rejectDialog());
+    panel->printImages({capture});
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QVERIFY2(!QFile::exists(capture), "a cancelled print still removes the capture");
+    QVERIFY(QDir(targetDir->path()).isEmpty());
+}
+
+void tst_CaptureOutputs::imageDialogRoad_data()
+{
+    QTest::addColumn<QStringList>("presses"); // in the image dialog
+    QTest::addColumn<QString>("saved"); // file expected in the target folder, or empty
+    QTest::addColumn<bool>("printed");
+
+    QTest::newRow("Close removes the capture") << QStringList {"Close"} << QString() << false;
+    QTest::newRow("Escape removes the capture") << QStringList {"escape"} << QString() << false;
+    QTest::newRow("Save, then Escape: saved once") << QStringList {"Save", "escape"} << "shot.jpg" << false;
+    QTest::newRow("Save, then Close: saved once") << QStringList {"Save", "Close"} << "shot.jpg" << false;
+    QTest::newRow("Print, then Escape: printed once") << QStringList {"Print", "escape"} << QString() << true;
+}
+
+void tst_CaptureOutputs::imageDialogRoad()
+{
+    QFETCH(QStringList, presses);
+    QFETCH(QString, saved);
+    QFETCH(bool, printed);
+
+    const QString capture =
+        writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, QColor(220, 20, 20));
+    QList<QString> files {capture};
+    const QString pdf = targetDir->filePath(QStringLiteral("page.pdf"));
+
+    ModalDriver driver;
+    driver.expect("image dialog", [&](QWidget *modal) {
+        auto *dialog = qobject_cast<TQGraphicDialog *>(modal);
+        QVERIFY2(dialog != nullptr, "the image dialog");
+        QCOMPARE(dialog->files(), QStringList {capture});
+        QVERIFY(!dialog->view()->pixmap().isNull());
+        for (const QString &press : presses) {
+            if (press == QLatin1String("Save"))
+                driver.expect("save from the dialog", saveAs(targetDir->filePath(QStringLiteral("shot"))));
+            if (press == QLatin1String("Print"))
+                driver.expect("print from the dialog", printToPdf(pdf));
+        }
+        // Save and Print open their own modal dialogs; press after this step.
+        QTimer::singleShot(0, dialog, [dialog, presses] {
+            for (const QString &press : presses) {
+                if (press == QLatin1String("escape")) {
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    continue;
+                }
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text() == press)
+                        button->click();
+            }
+        });
+    });
+    panel->showImageDialog(&files);
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(),
+             qPrintable(
+                 QStringLiteral("seen: %1; unexpected: %2").arg(driver.seen.join(", "), driver.unexpected.join(", "))));
+    QVERIFY2(!QFile::exists(capture), "no capture is left in the temporary folder");
+    QStringList expectedFiles;
+    if (!saved.isEmpty())
+        expectedFiles << saved;
+    if (printed)
+        expectedFiles << QStringLiteral("page.pdf");
+    QCOMPARE(QDir(targetDir->path()).entryList(QDir::Files), expectedFiles);
+    if (!saved.isEmpty())
+        QCOMPARE(QImage(targetDir->filePath(saved)).size(), QSize(320, 180));
+    QVERIFY2(panel->findChildren<TQGraphicDialog *>().isEmpty(), "the dialog is gone once the road is over");
+}
+
+void tst_CaptureOutputs::captureDoneRoad_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("listSize"); // -1: no list at all
+    QTest::addColumn<bool>("captureStays");
+    QTest::addColumn<int>("modeAfter");
+
+    QTest::newRow("no list only enables the window") << int(TQ_CAPTURE_FILE) << -1 << true << int(TQ_CAPTURE_FILE);
+    QTest::newRow("empty list only enables the window") << int(TQ_CAPTURE_PRINT) << 0 << true << int(TQ_CAPTURE_PRINT);
+    QTest::newRow("save: cancelled dialog") << int(TQ_CAPTURE_FILE) << 1 << false << int(TQ_CAPTURE_NONE);
+    QTest::newRow("print: cancelled dialog") << int(TQ_CAPTURE_PRINT) << 1 << false << int(TQ_CAPTURE_NONE);
+    QTest::newRow("image dialog: closed") << int(TQ_CAPTURE_DIALOG) << 1 << false << int(TQ_CAPTURE_NONE);
+    QTest::newRow("no output pending: the file stays") << int(TQ_CAPTURE_NONE) << 1 << true << int(TQ_CAPTURE_NONE);
+}
+
+void tst_CaptureOutputs::captureDoneRoad()
+{
+    QFETCH(int, mode);
+    QFETCH(int, listSize);
+    QFETCH(bool, captureStays);
+    QFETCH(int, modeAfter);
+
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    QList<QString> files;
+    if (listSize > 0)
+        files << capture;
+    panel->captureMode = TQCaptureMode(mode);
+    window->setEnabled(false); // as during a pending capture
+
+    ModalDriver driver;
+    bool enabledDuringOutput = false;
+    if (listSize > 0 && mode != TQ_CAPTURE_NONE) {
+        driver.expect("cancel the output", [&](QWidget *modal) {
+            enabledDuringOutput = window->isEnabled();
+            if (auto *dialog = qobject_cast<TQGraphicDialog *>(modal)) {
+                QTimer::singleShot(0, dialog, [dialog] {
+                    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                        if (button->text() == QLatin1String("Close"))
+                            button->click();
+                });
+                return;
+            }
+            qobject_cast<QDialog *>(modal)->reject();
+        });
+    }
+    panel->onRequestVideoCaptureDone(listSize < 0 ? nullptr : &files);
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QVERIFY2(!enabledDuringOutput, "the main window stays disabled while the output's dialogs are open");
+    QVERIFY(window->isEnabled());
+    QCOMPARE(QFile::exists(capture), captureStays);
+    QCOMPARE(int(panel->captureMode), modeAfter);
+}
+
+QTEST_MAIN(tst_CaptureOutputs)
+#include "tst_capture_outputs.moc"
