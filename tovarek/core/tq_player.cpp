@@ -107,12 +107,16 @@ TQPlayer::~TQPlayer()
     // Only tests make and destroy players; the renderer must be out of the
     // library's hands before it goes.
     mediaPlayer->setRenderer(nullptr);
+    if (captureFailTimer)
+        QGuiApplication::restoreOverrideCursor();
     if (cropFilter)
         cropFilter->uninstall();
     delete mediaPlayer;
     mediaPlayer = nullptr;
-    if (videoRenderer && rendererWidget)
+    if (videoRenderer && rendererWidget) {
+        disconnect(rendererWidget, nullptr, this, nullptr);
         delete videoRenderer;
+    }
     delete placeholder;
     delete captures;
     if (thePlayer == this)

@@ -600,7 +600,20 @@ std::unique_ptr<AVPlayer::LoadResult> AVPlayer::openMedia(const QByteArray &path
         result->startMs = toMs(main->start_time, main->time_base);
     else if (format->start_time != AV_NOPTS_VALUE)
         result->startMs = toMs(format->start_time, AV_TIME_BASE_Q);
-    if (format->duration > 0)
+    // The length is from the start to the end of the streams played. An MP4
+    // whose streams start after 0 (an edit list) counts the empty lead-in in
+    // the file's own duration, which would put the end past the last frame.
+    qint64 endMs = -1;
+    for (const int index : {result->videoStream, result->audioStream}) {
+        if (index < 0)
+            continue;
+        const AVStream *stream = format->streams[index];
+        if (stream->start_time != AV_NOPTS_VALUE && stream->duration > 0)
+            endMs = std::max(endMs, toMs(stream->start_time + stream->duration, stream->time_base));
+    }
+    if (endMs > result->startMs)
+        result->durationMs = endMs - result->startMs;
+    else if (format->duration > 0)
         result->durationMs = toMs(format->duration, AV_TIME_BASE_Q);
     else if (main->duration > 0)
         result->durationMs = toMs(main->duration, main->time_base);
