@@ -90,6 +90,11 @@ private slots:
     void externalClockDrivesPlayback_data();
     void externalClockDrivesPlayback();
     void relativeTimeMode();
+    void pausedPositionIsTheFrameOnScreen();
+    void accurateSeekToTheShownFrameKeepsIt();
+    void unloadLeavesNothingLoaded_data();
+    void unloadLeavesNothingLoaded();
+    void decodedFrameSizeIsBeforeTheFilters();
     void soundOnlyRecording();
     void silentSinkWithoutSoundDevice_data();
     void silentSinkWithoutSoundDevice();
@@ -797,6 +802,10 @@ void tst_AVPlayer::relativeTimeMode()
     const qint64 start = player.mediaStartPosition();
     QCOMPARE(start, qint64(1500));
     QCOMPARE(player.mediaStopPosition(), start + player.duration());
+    QCOMPARE(player.absoluteMediaStartPosition(), start);
+    // The length is the streams' own, without the empty lead-in the file's
+    // duration counts: playback ends at the end of the bar.
+    QCOMPARE(player.duration(), qint64(kFrames * kFrameMs));
 
     player.setRelativeTimeMode(true);
     player.setSeekType(KeyFrameSeek);
@@ -814,6 +823,115 @@ void tst_AVPlayer::relativeTimeMode()
 
     player.setRelativeTimeMode(false);
     QCOMPARE(player.position(), landed + start);
+    QCOMPARE(player.absoluteMediaStartPosition(), start);
+}
+
+void tst_AVPlayer::pausedPositionIsTheFrameOnScreen()
+{
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    QVERIFY(loadAndWait(player, mp4));
+    player.play();
+    // A few pauses at whatever moment the clock is: paused, the position is
+    // the time of the last frame handed to the renderer, not the clock's
+    // place between two frames.
+    for (int i = 0; i < 3; ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 4 * (i + 1), kLongWait);
+        QTest::qWait(17 * (i + 1));
+        player.pause(true);
+        QCOMPARE(player.position(), renderer.frames().last().timestamp);
+        QCOMPARE(player.position(), qint64(renderer.lastNumber()) * kFrameMs);
+        player.pause(false);
+    }
+}
+
+void tst_AVPlayer::accurateSeekToTheShownFrameKeepsIt()
+{
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    QVERIFY(loadAndWait(player, mp4)); // a key frame every 10 frames
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 1 && renderer.lastNumber() % 10 >= 3, kLongWait);
+    player.pause(true);
+    const int shown = renderer.lastNumber();
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    player.setSeekType(AccurateSeek);
+    player.seek(player.position());
+    QVERIFY(finished.wait(kLongWait));
+    QCOMPARE(finished.first().at(0).toLongLong(), qint64(shown) * kFrameMs);
+    QCOMPARE(renderer.lastNumber(), shown);
+    QCOMPARE(player.position(), qint64(shown) * kFrameMs);
+}
+
+void tst_AVPlayer::unloadLeavesNothingLoaded_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("stoppedSignals");
+    QTest::newRow("loading") << QStringLiteral("loading") << 0;
+    QTest::newRow("loaded") << QStringLiteral("loaded") << 0;
+    QTest::newRow("playing") << QStringLiteral("playing") << 1;
+    QTest::newRow("paused") << QStringLiteral("paused") << 1;
+}
+
+void tst_AVPlayer::unloadLeavesNothingLoaded()
+{
+    QFETCH(QString, state);
+    QFETCH(int, stoppedSignals);
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    QSignalSpy stopped(&player, &AVPlayer::stopped);
+    QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
+    if (state == QLatin1String("loading")) {
+        player.setFile(avi);
+        QVERIFY(player.load());
+    } else {
+        QVERIFY(loadAndWait(player, avi));
+        if (state != QLatin1String("loaded")) {
+            player.play();
+            QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+            if (state == QLatin1String("paused"))
+                player.pause(true);
+        }
+    }
+    status.clear();
+    player.unload();
+    QVERIFY(!player.isLoaded());
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(player.mediaStatus(), NoMedia);
+    QCOMPARE(player.duration(), qint64(0));
+    QCOMPARE(player.decodedFrameSize(), QSize());
+    QCOMPARE(statuses(status), QList<int>({int(NoMedia)}));
+    QTest::qWait(300); // a cancelled load never reports; the stop comes queued
+    QCOMPARE(statuses(status), QList<int>({int(NoMedia)}));
+    QCOMPARE(stopped.count(), stoppedSignals);
+
+    // play() now has nothing to play until a file is loaded again.
+    player.setFile(QString());
+    player.play();
+    QVERIFY(!player.isPlaying());
+    QVERIFY(loadAndWait(player, avi));
+}
+
+void tst_AVPlayer::decodedFrameSizeIsBeforeTheFilters()
+{
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    QCOMPARE(player.decodedFrameSize(), QSize());
+    QVERIFY(loadAndWait(player, avi));
+    QCOMPARE(player.decodedFrameSize(), QSize(160, 96)); // from the stream, before a frame
+    player.play();
+    auto *crop = new LibAVFilterVideo(&player);
+    crop->setOptions(QStringLiteral("format=pix_fmts=rgb24,crop=80:48:40:24"));
+    QVERIFY(crop->installTo(&player));
+    renderer.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
+    QCOMPARE(renderer.frames().last().size, QSize(80, 48));
+    QCOMPARE(player.decodedFrameSize(), QSize(160, 96));
+    delete crop;
 }
 
 void tst_AVPlayer::soundOnlyRecording()
