@@ -41,6 +41,8 @@ private slots:
     void nothingLoaded_data();
     void nothingLoaded();
     void menuEntries();
+    void positionZeroDoesNothing_data();
+    void positionZeroDoesNothing();
     void saveCapturedFrame();
     void printCapturedFrame();
     void adjustAndSaveInDialog();
@@ -192,6 +194,40 @@ void tst_CaptureOutputsPlayer::menuEntries()
     panel->captureMenu->close();
     QCOMPARE(panel->captureMenu->actions().size(), 2);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+}
+
+void tst_CaptureOutputsPlayer::positionZeroDoesNothing_data()
+{
+    QTest::addColumn<QString>("request");
+
+    QTest::newRow("File") << "file";
+    QTest::newRow("Print") << "print";
+    QTest::newRow("contrast button") << "contrast";
+}
+
+// Loaded but back at 0: the player refuses the capture, and the user sees
+// nothing at all (no warning, no dialog, the window stays enabled).
+void tst_CaptureOutputsPlayer::positionZeroDoesNothing()
+{
+    QFETCH(QString, request);
+
+    QVERIFY(loadAndPlay());
+    player->onPlayOrPause();
+    QVERIFY(QTest::qWaitFor([this] { return player->avPlayer()->isPaused(); }, 5000));
+    player->onPlotMove(0.0);
+    QVERIFY(QTest::qWaitFor([this] { return player->avPlayer()->position() == 0; }, 5000));
+
+    ModalDriver driver;
+    if (request == QLatin1String("file"))
+        panel->onSaveFile();
+    else if (request == QLatin1String("print"))
+        panel->onPrintFile();
+    else
+        panel->contrastButton->click();
+    QVERIFY(window->isEnabled());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QVERIFY(capturesLeft().isEmpty());
 }
 
 void tst_CaptureOutputsPlayer::saveCapturedFrame()
