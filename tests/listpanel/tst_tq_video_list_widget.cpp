@@ -119,6 +119,7 @@ private slots:
     void fillTableSelection_data();
     void fillTableSelection();
     void newRecordingScrolledToTop();
+    void rowsScrolledIntoView();
     void doubleClick_data();
     void doubleClick();
     void playingAndSelectedColours();
@@ -427,6 +428,38 @@ void tst_TQVideoListWidget::newRecordingScrolledToTop()
     QCOMPARE(selectedRow(table), 30);
     QTRY_COMPARE(table->rowAt(0), 30);
     QCOMPARE(table->item(30, 1)->text(), items.at(30)->startText());
+}
+
+void tst_TQVideoListWidget::rowsScrolledIntoView()
+{
+    QString checked(60, QLatin1Char('0'));
+    checked[50] = QLatin1Char('1');
+    const QList<TQVideoItem *> items = addItems(TQ_TYPE_NORMAL, 60, QString(), checked);
+    TQVideoFileList *list = TQVideoFileList::instance();
+    list->playingGroup = list->currentGroup;
+    list->playingItem = items.at(50);
+    panel->fillTable(1, nullptr);
+    table->selectRow(55);
+
+    // Rows far down get their check box, its state and their colours when
+    // they come into view.
+    table->scrollToBottom();
+    QTRY_VERIFY(rowBox(50) && rowBox(55) && rowBox(59));
+    QCOMPARE(rowBox(50)->item, items.at(50));
+    QVERIFY(rowBox(50)->isChecked());
+    QVERIFY(!rowBox(59)->isChecked());
+    QCOMPARE(cellColour(table, 50), kPlaying);
+    QCOMPARE(textColour(table, 50), kPlaying);
+    QCOMPARE(cellColour(table, 55), kSelected);
+    QCOMPARE(cellColour(table, 59), kNormal);
+    rowBox(59)->click();
+    QVERIFY(items.at(59)->checked);
+    QCOMPARE(selectAllBox()->checkState(), Qt::PartiallyChecked);
+
+    // A taller panel shows more rows, each with its box.
+    table->scrollToTop();
+    panel->resize(320, 1200);
+    QTRY_VERIFY(rowBox(table->rowAt(table->viewport()->height() - 1)));
 }
 
 void tst_TQVideoListWidget::doubleClick_data()

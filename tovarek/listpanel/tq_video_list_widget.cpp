@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyleOption>
 #include <QTableWidgetItem>
@@ -143,6 +145,8 @@ TQVideoListWidget::TQVideoListWidget(QWidget *parent)
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TQVideoListWidget::onSelectionChanged);
     connect(table, &QTableWidget::cellDoubleClicked, this, &TQVideoListWidget::onClickItem);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &TQVideoListWidget::createVisibleCheckBoxes);
+    table->viewport()->installEventFilter(this);
 
     connect(selectAllBox, &QCheckBox::clicked, this, &TQVideoListWidget::onCheckBoxAllClicked);
     connect(deleteButton, &QToolButton::released, this, &TQVideoListWidget::onDeleteList);
@@ -205,6 +209,7 @@ void TQVideoListWidget::fillTable(int mode, TQVideoItem *wanted)
 
     table->setColumnCount(0);
     table->setRowCount(0);
+    cellColours.clear();
 
     TQVideoGroup *group = list->currentGroup;
     if (!group)
@@ -213,10 +218,8 @@ void TQVideoListWidget::fillTable(int mode, TQVideoItem *wanted)
 
     const int count = group->items.size();
     if (group->type != TQ_TYPE_NONE && count > 0) {
-        // Thousands of rows: one layout pass at the end instead of one per
-        // cell widget.
-        table->setUpdatesEnabled(false);
         table->setRowCount(count);
+        cellColours.fill(kNormalColour, count);
         // The playing row takes its colours once it exists; the list does not
         // change while the rows are made, so its index is looked up once.
         const int playing = list->playingIndex();
@@ -230,22 +233,6 @@ void TQVideoListWidget::fillTable(int mode, TQVideoItem *wanted)
                 candidate = item;
             }
 
-            auto *cell = new QWidget;
-            auto *cellLayout = new QHBoxLayout(cell);
-            cellLayout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            cellLayout->setContentsMargins(1, 0, 0, 0);
-            auto *box = new TQCheckBox(cell);
-            box->setObjectName(QStringLiteral("list"));
-            box->item = item;
-            box->setCheckState(item && item->checked ? Qt::Checked : Qt::Unchecked);
-            connect(box, &QCheckBox::clicked, this, &TQVideoListWidget::onCheckBoxClicked);
-            cellLayout->addWidget(box);
-            // After it joins the table: a widget without a role of its own
-            // takes the background role of its parent (the viewport's Base).
-            table->setCellWidget(row, 0, cell);
-            cell->setAutoFillBackground(true);
-            setBackground(cell, kNormalColour);
-
             auto *time = new QTableWidgetItem(item ? item->startText() : QString());
             time->setTextAlignment(Qt::AlignCenter);
             table->setItem(row, 1, time);
@@ -256,11 +243,54 @@ void TQVideoListWidget::fillTable(int mode, TQVideoItem *wanted)
             if (row == playing)
                 updatePlayingRow(-1, playing);
         }
-        table->setUpdatesEnabled(true);
     }
 
     if (candidate)
         selectItem(candidate);
+    createVisibleCheckBoxes();
+}
+
+void TQVideoListWidget::createVisibleCheckBoxes()
+{
+    const TQVideoGroup *group = TQVideoFileList::instance()->currentGroup;
+    const int rows = group ? qMin(table->rowCount(), group->items.size()) : 0;
+    if (rows == 0)
+        return;
+    int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0 || last >= rows)
+        last = rows - 1;
+    for (int row = first; row <= last; ++row) {
+        if (table->cellWidget(row, 0))
+            continue;
+        TQVideoItem *item = group->items.at(row);
+        auto *cell = new QWidget;
+        auto *cellLayout = new QHBoxLayout(cell);
+        cellLayout->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        cellLayout->setContentsMargins(1, 0, 0, 0);
+        auto *box = new TQCheckBox(cell);
+        box->setObjectName(QStringLiteral("list"));
+        box->item = item;
+        box->setCheckState(item && item->checked ? Qt::Checked : Qt::Unchecked);
+        connect(box, &QCheckBox::clicked, this, &TQVideoListWidget::onCheckBoxClicked);
+        cellLayout->addWidget(box);
+        // A role of its own: without one the cell would take the viewport's
+        // (Base) once it joins the table. Coloured before it joins, so that it
+        // is polished once, when the table shows it.
+        cell->setBackgroundRole(QPalette::Window);
+        cell->setAutoFillBackground(true);
+        setBackground(cell, cellColours.value(row, kNormalColour));
+        table->setCellWidget(row, 0, cell);
+    }
+}
+
+bool TQVideoListWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table->viewport() && event->type() == QEvent::Resize)
+        createVisibleCheckBoxes();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TQVideoListWidget::updateCaptions()
@@ -314,6 +344,8 @@ void TQVideoListWidget::setRowColor(int row, bool alsoItems, QRgb cellColour, QR
 {
     if (row < 0 || row >= table->rowCount())
         return;
+    if (row < cellColours.size())
+        cellColours[row] = cellColour;
     if (QWidget *cell = table->cellWidget(row, 0))
         setBackground(cell, cellColour);
     if (!alsoItems)
@@ -384,8 +416,11 @@ void TQVideoListWidget::openItem(TQVideoGroup *group, TQVideoItem *item)
     group->items.removeAt(index);
     // Rows mirror the shown group only; a recording of another group leaves
     // the table alone.
-    if (group == list->currentGroup)
+    if (group == list->currentGroup) {
         table->removeRow(index);
+        cellColours.remove(index);
+        createVisibleCheckBoxes();
+    }
     updateCaptions();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QRgb>
+#include <QVector>
 #include <QWidget>
 
 class QAction;
@@ -60,6 +61,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Makes the check boxes of rows that come into view by a resize.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createTypeButtons();
@@ -72,6 +75,11 @@ private:
     TQVideoItem *selectedItem() const;
     void selectItem(TQVideoItem *item);
     void openItem(TQVideoGroup *group, TQVideoItem *item);
+    // The check-box cell widgets of the rows in view that have none yet. A
+    // widget per row of a card of thousands would cost a hundred times the
+    // row's texts, so rows get theirs when they are first shown; the cell's
+    // colour is kept in cellColours until then.
+    void createVisibleCheckBoxes();
 
     QVBoxLayout *mainLayout = nullptr;
     TQTableWidget *table = nullptr;
@@ -79,6 +87,9 @@ private:
     QCheckBox *selectAllBox = nullptr;
     TQToolButton *addButton = nullptr;
     QList<QPushButton *> typeButtons;
+    // The colour of each row's check-box cell, by row, whether or not its
+    // widget exists yet.
+    QVector<QRgb> cellColours;
 };
 
 #endif // LISTPANEL_TQ_VIDEO_LIST_WIDGET_H
