@@ -1,0 +1,222 @@
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "platform/tq_x11_windows.h"
+#include "support/camera_recording.h"
+#include "support/card_tree.h"
+#include "support/lock_leftovers.h"
+
+using platform::TQX11Windows;
+
+// The language restart end to end, with two real processes on a private X
+// display: the restart helper (the title-bar buttons over the shell's own
+// start-up) picks another language and accepts the restart; the real program
+// must then start in its place, take the single-instance lock that the first
+// process still held a moment before, and get the recording list as its only
+// argument. Both share the test's settings and temporary folders.
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+constexpr int kPollMs = 10;
+
+QString listFileIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("view_file_list.txt"));
+}
+
+// The command line of a process, from /proc.
+QStringList commandLineOf(quint32 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList out;
+    for (const QByteArray &part : bytes.split('\0'))
+        out << QFile::decodeName(part);
+    return out;
+}
+
+bool processRuns(quint32 pid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace
+
+class tst_Restart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void restartHandsOverTheList_data();
+    void restartHandsOverTheList();
+
+private:
+    // The visible "ZK_Ostrel" window of a process other than `except`; its
+    // process id in *pid.
+    TQX11Windows::WindowId findProgramWindow(quint32 except, quint32 *pid);
+
+    QTemporaryDir config;
+    QTemporaryDir temporary;
+    QTemporaryDir card;
+    std::unique_ptr<TQX11Windows> windows;
+    quint32 restarted = 0;
+};
+
+void tst_Restart::initTestCase()
+{
+    QVERIFY2(config.isValid() && temporary.isValid() && card.isValid(), "temporary folders for the programs");
+    QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
+    QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_RESTART_HELPER)).isExecutable(), TOVAREK_RESTART_HELPER);
+    windows = std::make_unique<TQX11Windows>();
+    QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
+}
+
+void tst_Restart::cleanup()
+{
+    // The restarted program is not our child: it is asked to close like a
+    // user would, and only killed when it will not go.
+    if (restarted != 0 && processRuns(restarted)) {
+        quint32 pid = 0;
+        if (const TQX11Windows::WindowId window = findProgramWindow(0, &pid)) {
+            windows->requestClose(window);
+            windows->sync();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(restarted), kTimeoutMs);
+        if (processRuns(restarted))
+            ::kill(pid_t(restarted), SIGKILL);
+    }
+    restarted = 0;
+    fixture::removeLockLeftovers(temporary.path());
+    QDir(temporary.path()).removeRecursively();
+    QDir().mkpath(temporary.path());
+    QDir(config.path()).removeRecursively();
+    QDir().mkpath(config.path());
+}
+
+TQX11Windows::WindowId tst_Restart::findProgramWindow(quint32 except, quint32 *pid)
+{
+    for (const TQX11Windows::WindowId window : windows->topLevelWindows()) {
+        const quint32 owner = windows->processId(window);
+        if (owner != 0 && owner != except && windows->isVisible(window)
+            && windows->title(window) == QLatin1String("ZK_Ostrel")) {
+            *pid = owner;
+            return window;
+        }
+    }
+    return 0;
+}
+
+void tst_Restart::restartHandsOverTheList_data()
+{
+    QTest::addColumn<int>("recordings");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("listArgument");
+
+    QTest::newRow("three recordings") << 3 << "" << true;
+    QTest::newRow("empty list: no argument") << 0 << "" << false;
+    QTest::newRow("empty list: an old list file is not passed on") << 0 << "old list" << false;
+    QTest::newRow("list file cannot be written: no argument") << 2 << "folder" << false;
+}
+
+void tst_Restart::restartHandsOverTheList()
+{
+    QFETCH(int, recordings);
+    QFETCH(QString, obstacle);
+    QFETCH(bool, listArgument);
+
+    QStringList paths;
+    fixture::Tree tree;
+    for (int i = 0; i < recordings; ++i) {
+        const QString name = QStringLiteral("DCIM/100MEDIA/20240517_08%1000.AVI").arg(i, 2, 10, QLatin1Char('0'));
+        tree.insert(name, fixture::cameraRecording(fixture::cameraModelLine, 300).build());
+        paths << QDir(card.path()).filePath(name);
+    }
+    QVERIFY(fixture::makeTree(card.path(), tree));
+    const QString listFile = listFileIn(temporary.path());
+    if (obstacle == QLatin1String("old list"))
+        QVERIFY(QFile(listFile).open(QIODevice::WriteOnly));
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(listFile));
+
+    {
+        QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("language_option"), 2);
+        settings.setValue(QStringLiteral("mph_option"), true);
+    }
+
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+
+    // The list file lives from its writing until the new process reads it,
+    // at least the 2 s the first process waits: what it held is caught on
+    // the way.
+    QByteArray listSeen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QFile file(listFile);
+        if (QFileInfo(listFile).isFile() && file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (!bytes.isEmpty())
+                listSeen = bytes;
+        }
+    });
+    watch.start(kPollMs);
+
+    QSignalSpy finished(&first, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    QVERIFY(finished.isValid());
+    first.start(QStringLiteral(TOVAREK_RESTART_HELPER),
+                QStringList {QStringLiteral(TOVAREK_EXECUTABLE), QStringLiteral("1")} + paths);
+    QVERIFY2(first.waitForStarted(kTimeoutMs), "the restart helper starts");
+    const auto firstPid = quint32(first.processId());
+    QVERIFY2(finished.wait(kTimeoutMs), "the first process ends after starting the new one");
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findProgramWindow(firstPid, &restarted)) != 0,
+                              "the new process is not refused by the lock: its window shows", kTimeoutMs);
+    watch.stop();
+
+    const QStringList expected = listArgument ? QStringList {QStringLiteral(TOVAREK_EXECUTABLE), listFile}
+                                              : QStringList {QStringLiteral(TOVAREK_EXECUTABLE)};
+    QCOMPARE(commandLineOf(restarted), expected);
+    if (listArgument) {
+        QStringList upper;
+        for (const QString &path : paths)
+            upper << QDir::cleanPath(path).toUpper();
+        QCOMPARE(QString::fromLocal8Bit(listSeen), upper.join(QLatin1Char('\n')));
+    } else {
+        QVERIFY2(listSeen.isEmpty(), "no list is written for the new process");
+    }
+    if (obstacle == QLatin1String("folder"))
+        QVERIFY(QFileInfo(listFile).isDir());
+
+    QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("language_option")).toInt(), 1);
+    QVERIFY2(!settings.contains(QStringLiteral("mph_option")), "the speed unit follows the new language");
+    QVERIFY(processRuns(restarted));
+}
+
+QTEST_MAIN(tst_Restart)
+#include "tst_restart.moc"
