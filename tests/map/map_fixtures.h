@@ -89,6 +89,16 @@ inline QVariantList lastMove(QWebView *view)
     return evaluate(view, QStringLiteral("tqMoves[tqMoves.length - 1]")).toList();
 }
 
+// Whether a [lat, lng] pair from the page is within 2 m of the
+// expected one: Leaflet gives the centre back through its pixel grid
+// (a pixel is 2.4 m at zoom 16).
+inline bool near(const QVariant &pair, double latitude, double longitude)
+{
+    const QVariantList list = pair.toList();
+    return list.size() == 2 && std::fabs(list[0].toDouble() - latitude) < 2e-5
+        && std::fabs(list[1].toDouble() - longitude) < 2e-5;
+}
+
 // Route lines drawn on the page's map.
 inline int routeLines(QWebView *view)
 {

@@ -71,7 +71,10 @@ QUrl MapTestServer::url(const QString &path) const
 
 QString MapTestServer::tileTemplate() const
 {
-    return url(QStringLiteral("/tiles/{z}/{x}/{y}.png")).toString(QUrl::FullyDecoded);
+    // Written out: QUrl would encode the braces of the placeholders.
+    return QStringLiteral("%1://127.0.0.1:%2/tiles/{z}/{x}/{y}.png")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(serverPort());
 }
 
 int MapTestServer::tileRequests() const
