@@ -55,6 +55,9 @@ private:
     QList<QString> capturesLeft() const;
 
     QTranslator english;
+    // The player writes its captures into the temporary folder; this run's
+    // own one, so other tests capturing at the same time stay apart.
+    QTemporaryDir ownTemp;
     QTemporaryDir recordings;
     QString avi;
     QTemporaryDir *targetDir = nullptr;
@@ -68,7 +71,9 @@ void tst_CaptureOutputsPlayer::initTestCase()
 {
     qRegisterMetaType<QList<QString> *>();
     qRegisterMetaType<TQVideoItem *>();
-    QVERIFY2(recordings.isValid(), "folder for the recording");
+    QVERIFY2(ownTemp.isValid() && recordings.isValid(), "folders for the captures and the recording");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    QCOMPARE(QDir::tempPath(), ownTemp.path());
     REQUIRE_TOOL("ffmpeg");
     QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
     QCoreApplication::installTranslator(&english);
