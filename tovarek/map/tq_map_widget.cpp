@@ -152,6 +152,10 @@ void TQMapWidget::createWebView()
     view = new TQWebView(this);
     view->setFixedSize(kViewWidth, kViewHeight);
     view->move(0, 0);
+    // A hidden view gets no resize event before it is shown; the page lays
+    // the map out at its real size from the start, so that the route drawn
+    // while it is hidden is in place when it shows.
+    view->page()->setViewportSize(QSize(kViewWidth, kViewHeight));
     view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     connect(view, &QWebView::linkClicked, this, &TQMapWidget::onLinkClickedSlot);
     connect(view, &QWebView::loadFinished, this, &TQMapWidget::onPageLoaded);
