@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -249,6 +251,16 @@ void tst_CaptureOutputs::print()
 
     const QString mismatch = printedPageMismatch(pdf, pictures, targetDir->path());
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    // The print job carries the document name "ZOZ".
+    QProcess info;
+    info.start(fixture::findTool(QStringLiteral("pdfinfo")), {pdf});
+    QVERIFY(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Title:\\s+ZOZ$"), QRegularExpression::MultilineOption)
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
 }
 
 void tst_CaptureOutputs::printCancelled()
