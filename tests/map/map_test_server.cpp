@@ -1,5 +1,10 @@
 #include "map_test_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -179,4 +184,36 @@ bool makeSelfSignedCertificate(const QString &folder, QSslCertificate *certifica
     *certificate = QSslCertificate(&certFile, QSsl::Pem);
     *key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
     return !certificate->isNull() && !key->isNull();
+}
+
+SilentHost::SilentHost()
+{
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0)
+        return;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // A queue of one: filled by the connections below, after which the
+    // kernel lets further attempts wait unanswered.
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener, 0) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (filler < 0)
+            return;
+        fillers.append(filler);
+        ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    }
+    listenPort = ntohs(address.sin_port);
+}
+
+SilentHost::~SilentHost()
+{
+    for (int filler : qAsConst(fillers))
+        ::close(filler);
+    if (listener >= 0)
+        ::close(listener);
 }

@@ -67,6 +67,25 @@ private:
 // A port on 127.0.0.1 that nobody listens on (connections are refused).
 quint16 closedPort();
 
+// A port on 127.0.0.1 that never completes a connection, like a host that
+// drops every packet: it listens with a full queue and never accepts, so a
+// new connection waits in its first step. Released by the destructor.
+class SilentHost
+{
+public:
+    SilentHost();
+    ~SilentHost();
+    SilentHost(const SilentHost &) = delete;
+    SilentHost &operator=(const SilentHost &) = delete;
+
+    quint16 port() const { return listenPort; }
+
+private:
+    int listener = -1;
+    QList<int> fillers;
+    quint16 listenPort = 0;
+};
+
 // A self-signed certificate for 127.0.0.1 made with the openssl command
 // into folder. False when openssl is missing or fails.
 bool makeSelfSignedCertificate(const QString &folder, QSslCertificate *certificate, QSslKey *key);

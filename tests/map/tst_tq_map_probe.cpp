@@ -110,6 +110,7 @@ void tst_TQMapProbe::offline_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("refused port") << "refused";
     QTest::newRow("silent port") << "silent";
+    QTest::newRow("silent host") << "host";
     QTest::newRow("server error") << "status";
 }
 
@@ -120,16 +121,20 @@ void tst_TQMapProbe::offline()
     QTRY_VERIFY(widget.isOnline());
     TQWebView *view = widget.webView();
 
+    SilentHost host;
+    QVERIFY2(host.port() != 0, "a local port that never completes a connection");
     if (how == QLatin1String("refused"))
         aimProbe(closedUrl());
+    else if (how == QLatin1String("host"))
+        aimProbe(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(host.port())));
     else if (how == QLatin1String("silent"))
         server.setMode(MapTestServer::Silent);
     else
         server.setStatus(500);
     nextProbe(widget);
-    // A host that never answers is given up by the probe's own time-out:
-    // without it the next probe would drop the request unanswered, and the
-    // map would stay online for ever.
+    // A host that never connects or never answers is given up by the
+    // probe's own time-out: without it the next probe would drop the
+    // request unanswered, and the map would stay online for ever.
     QTRY_VERIFY_WITH_TIMEOUT(!widget.isOnline(), 30000);
     // Going offline keeps the view; only coming back replaces it.
     QCOMPARE(widget.webView(), view);
