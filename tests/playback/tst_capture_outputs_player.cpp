@@ -194,10 +194,10 @@ void tst_CaptureOutputsPlayer::menuEntries()
     QStringList texts;
     for (QAction *action : panel->captureMenu->actions())
         texts << action->text();
-    QCOMPARE(texts, (QStringList {QStringLiteral("File"), QStringLiteral("Print")}));
+    QCOMPARE(texts, (QStringList {QStringLiteral("File"), QStringLiteral("Print"), QStringLiteral("Accident report")}));
     panel->captureMenu->popup(QPoint(10, 10));
     panel->captureMenu->close();
-    QCOMPARE(panel->captureMenu->actions().size(), 2);
+    QCOMPARE(panel->captureMenu->actions().size(), 3);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
 }
 
@@ -245,7 +245,7 @@ void tst_CaptureOutputsPlayer::saveCapturedFrame()
     // Through the menu entry, as the user picks it.
     panel->captureMenu->popup(QPoint(10, 10));
     panel->captureMenu->close();
-    QCOMPARE(panel->captureMenu->actions().size(), 2);
+    QCOMPARE(panel->captureMenu->actions().size(), 3);
     QVERIFY(runCapture(&TQControlWidget::onSaveFile, driver));
 
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));

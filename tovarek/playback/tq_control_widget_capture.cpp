@@ -139,6 +139,11 @@ void TQControlWidget::onAboutToShowCaptureMenu()
     auto *asPrint = new QAction(QObject::tr("TQSTRING_AS_PRINT"), captureMenu);
     connect(asPrint, &QAction::triggered, this, &TQControlWidget::onPrintFile);
     captureMenu->addAction(asPrint);
+    // The accident report is asked for here too, beside the other uses of
+    // the frame on screen.
+    auto *report = new QAction(QObject::tr("TQSTRING_REPORT"), captureMenu);
+    connect(report, &QAction::triggered, this, &TQControlWidget::onRequestReport);
+    captureMenu->addAction(report);
 }
 
 void TQControlWidget::onRequestVideoCaptureDone(QList<QString> *files)
