@@ -35,6 +35,7 @@ private slots:
     void overwrite();
     void targetCannotBeRemoved();
     void failedMoveIsReported();
+    void goneCaptureKeepsExistingFile();
     void print_data();
     void print();
     void printCancelled();
@@ -216,6 +217,28 @@ void tst_CaptureOutputs::failedMoveIsReported()
     QVERIFY2(message.first().contains(QDir::toNativeSeparators(folder + QStringLiteral("/frame.jpg")))
                  && message.first().contains(QDir::toNativeSeparators(capture)),
              qPrintable(message.first()));
+}
+
+// Yes to the question removes the user's file only when the frame can take
+// its place: with the capture gone (already moved by an earlier save) the
+// file stays and the user is told.
+void tst_CaptureOutputs::goneCaptureKeepsExistingFile()
+{
+    const QString capture = capturesDir->filePath(QStringLiteral("A_CH1_1.000.jpg"));
+    const QString existing = writeCapture(targetDir->path(), QStringLiteral("report.jpg"), {64, 36}, Qt::green);
+    const QByteArray hash = fileHash(existing);
+
+    ModalDriver driver;
+    QStringList message;
+    driver.expect("save over", saveAs(targetDir->filePath(QStringLiteral("report"))));
+    driver.expect("yes", answer(QStringLiteral("Yes")));
+    driver.expect("failure", answer(QStringLiteral("OK"), &message));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(fileHash(existing), hash);
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(message.first().contains(QDir::toNativeSeparators(existing)), qPrintable(message.first()));
 }
 
 void tst_CaptureOutputs::print_data()
