@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -33,6 +34,8 @@ constexpr int kUsage = 2;
 constexpr int kLocked = 3;
 constexpr int kNoRestart = 4;
 constexpr int kGiveUpMs = 60000;
+// Longer than the new process needs to reach the lock.
+constexpr unsigned long kSlowTeardownMs = 5000;
 
 } // namespace
 
@@ -76,5 +79,9 @@ int main(int argc, char *argv[])
     });
     // A pick that needs no restart leaves the event loop running.
     QTimer::singleShot(kGiveUpMs, &window, [] { QCoreApplication::exit(kNoRestart); });
+    // This process tears down after the new one has started (in the program
+    // the player stops and the settings are written): the new process must
+    // not find the lock still held by it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { QThread::msleep(kSlowTeardownMs); });
     return app.exec();
 }
