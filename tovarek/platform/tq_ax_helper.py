@@ -21,6 +21,7 @@
 
 import json
 import os
+import pathlib
 import queue
 import shutil
 import signal
@@ -32,7 +33,6 @@ import time
 
 # The office needs a few seconds on a quiet machine, far more under load.
 OFFICE_START_SECONDS = 120
-OFFICE_QUIT_SECONDS = 15
 
 # Excel's measures are points; the office's are 1/100 mm.
 HMM_PER_POINT = 2540.0 / 72.0
@@ -63,9 +63,6 @@ class Office:
         program = shutil.which("soffice")
         if not program:
             raise RuntimeError("soffice not found on PATH")
-        import uno  # only now: without the office there is nothing to import
-
-        self.uno = uno
         home = os.path.join(self.workdir, "home")
         tmp = os.path.join(self.workdir, "tmp")
         os.makedirs(home, exist_ok=True)
@@ -80,17 +77,21 @@ class Office:
                    GSETTINGS_BACKEND="memory", SAL_USE_VCLPLUGIN="svp")
         env.pop("DISPLAY", None)
         port = free_port()
-        profile = uno.systemPathToFileUrl(os.path.join(self.workdir, "profile"))
+        profile = pathlib.Path(os.path.abspath(os.path.join(self.workdir, "profile"))).as_uri()
         self.process = subprocess.Popen(
             [program, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
              "--nolockcheck", "-env:UserInstallation=" + profile,
-             "--accept=socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % port],
+             "--accept=socket,host=127.0.0.1,port=%d,tcpNoDelay=1;urp;StarOffice.ComponentContext" % port],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=env, start_new_session=not self.own_group)
+        # Loading the bridge takes a while too; the office starts meanwhile.
+        import uno
+
+        self.uno = uno
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
-        url = "uno:socket,host=127.0.0.1,port=%d;urp;StarOffice.ComponentContext" % port
+        url = "uno:socket,host=127.0.0.1,port=%d,tcpNoDelay=1;urp;StarOffice.ComponentContext" % port
         deadline = time.monotonic() + OFFICE_START_SECONDS
         while True:
             try:
@@ -101,27 +102,17 @@ class Office:
                     raise RuntimeError("the office ended at start (status %d)" % self.process.returncode)
                 if time.monotonic() > deadline:
                     raise RuntimeError("the office did not answer")
-                time.sleep(0.1)
+                time.sleep(0.02)
         self.desktop = self.context.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.context)
 
-    def quit(self):
-        if self.desktop is not None:
-            try:
-                self.desktop.terminate()
-            except Exception:
-                pass  # the bridge goes down with the office
-            self.desktop = None
-        if self.process is not None:
-            try:
-                self.process.wait(OFFICE_QUIT_SECONDS)
-            except subprocess.TimeoutExpired:
-                pass
-
     def kill(self):
-        # The office's launcher starts the office proper as its own child;
-        # the process group takes both. As group leader this ends the helper
-        # too, so it is the last thing the helper does.
+        # Quitting is ending the office: its documents are saved and closed
+        # by then, and the profile it would write on the way out is thrown
+        # away with the private folder. The office's launcher starts the
+        # office proper as its own child; the process group takes both. As
+        # group leader this ends the helper too, so it is the last thing the
+        # helper does.
         if self.process is None or self.process.poll() is not None:
             # The launcher waits for the office proper: when it has ended,
             # nothing of the office is left.
@@ -331,7 +322,6 @@ def main():
                 helper.objects.pop(request.get("obj"), None)
                 continue
             if op == "quit":
-                helper.office.quit()
                 reply({"id": rid, "value": True})
                 helper.office.kill()
                 return 0
@@ -347,7 +337,6 @@ def main():
                 reply({"id": rid, "obj": helper.query(obj, name, args)})
             elif op == "call":
                 if obj["kind"] == "application" and name == "Quit":
-                    helper.office.quit()
                     reply({"id": rid, "value": True})
                     helper.office.kill()
                     return 0
