@@ -35,6 +35,7 @@ class tst_CaptureOutputsPlayer : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -100,6 +101,16 @@ void tst_CaptureOutputsPlayer::initTestCase()
         video->resize(320, 180);
     window->show();
     item = new TQVideoItem(avi, nullptr, avi);
+}
+
+void tst_CaptureOutputsPlayer::cleanupTestCase()
+{
+    // The player, and the window it was given, live as long as the process,
+    // as in the program; the recording item is the test's own.
+    if (player != nullptr)
+        player->onItemDeleted(item);
+    delete item;
+    item = nullptr;
 }
 
 void tst_CaptureOutputsPlayer::init()

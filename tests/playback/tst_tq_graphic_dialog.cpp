@@ -260,7 +260,7 @@ void tst_TQGraphicDialog::loadImage()
     const QString good = dir.filePath(QStringLiteral("good.jpg"));
     QVERIFY(wide.save(good));
     const QString broken = dir.filePath(QStringLiteral("broken.jpg"));
-    QVERIFY(fixture::writeFile(broken, QByteArray("\xff\xd8\xff not a picture", 20)));
+    QVERIFY(fixture::writeFile(broken, QByteArray("\xff\xd8\xff") + " not a picture"));
     // The camera-independent case of an orientation tag: stored wide, shown tall.
     const QString turned = dir.filePath(QStringLiteral("turned.jpg"));
     QImageWriter writer(turned);
