@@ -238,12 +238,16 @@ void tst_PlayerWindow::playButtonPausesAndResumes()
 {
     QVERIFY(playFromStart(0));
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() > kFps, kWait);
+    const int playing = shownFrame();
     QTest::mouseClick(panel->playButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(player->avPlayer()->isPaused(), kWait);
     QCOMPARE(iconImage(panel->playButton->icon()), iconImage(QIcon(QStringLiteral(":/icons/icon_play.png"))));
     // The pause settles on the frame that was on screen; it then stays.
+    QTRY_VERIFY_WITH_TIMEOUT(!player->avPlayer()->hasPendingSeek(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 0, kWait);
     const int pausedFrame = shownFrame();
+    QVERIFY2(pausedFrame >= playing,
+             qPrintable(QStringLiteral("paused on frame %1 after frame %2 was shown").arg(pausedFrame).arg(playing)));
     QTest::qWait(300);
     QCOMPARE(shownFrame(), pausedFrame);
 
@@ -256,10 +260,15 @@ void tst_PlayerWindow::nextFrameStepsWhilePaused()
 {
     QVERIFY(playFromStart(0));
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() > kFps, kWait);
+    const int playing = shownFrame();
     QTest::mouseClick(panel->playButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(player->avPlayer()->isPaused(), kWait);
+    // The pause's own seek settles first, on the frame that was on screen.
+    QTRY_VERIFY_WITH_TIMEOUT(!player->avPlayer()->hasPendingSeek(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() >= 0, kWait);
     const int before = shownFrame();
+    QVERIFY2(before >= playing,
+             qPrintable(QStringLiteral("paused on frame %1 after frame %2 was shown").arg(before).arg(playing)));
     QTest::mouseClick(panel->nextFrameButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(shownFrame(), before + 1, kWait);
     QTest::mouseClick(panel->nextFrameButton, Qt::LeftButton);
