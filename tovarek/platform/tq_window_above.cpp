@@ -1,0 +1,176 @@
+#include "platform/tq_window_above.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QVector>
+
+namespace platform {
+
+namespace {
+
+// EWMH _NET_WM_STATE client message actions.
+constexpr quint32 kStateRemove = 0;
+constexpr quint32 kStateAdd = 1;
+// Source indication: a normal application.
+constexpr quint32 kSourceApplication = 1;
+// Atoms read from the state property; a window holds a handful.
+constexpr quint32 kStateLongs = 1024;
+
+// One connection of our own for the process, opened on first use. Qt's own
+// connection is not reachable without private headers; the round trip after
+// each request orders ours before whatever Qt sends next.
+class Display
+{
+public:
+    Display()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        int screenNumber = 0;
+        c = xcb_connect(nullptr, &screenNumber);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c)
+                xcb_disconnect(c);
+            c = nullptr;
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; it.rem && i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        if (it.rem)
+            root = it.data->root;
+    }
+    ~Display()
+    {
+        if (c)
+            xcb_disconnect(c);
+    }
+    Display(const Display &) = delete;
+    Display &operator=(const Display &) = delete;
+
+    bool isOpen() const { return c && root; }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    QVector<xcb_atom_t> atoms(xcb_window_t window, xcb_atom_t property)
+    {
+        QVector<xcb_atom_t> out;
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, kStateLongs), nullptr);
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const int n = xcb_get_property_value_length(reply) / 4;
+            out.resize(n);
+            if (n > 0)
+                std::memcpy(out.data(), xcb_get_property_value(reply), std::size_t(n) * 4);
+        }
+        std::free(reply);
+        return out;
+    }
+
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property)
+    {
+        xcb_window_t result = XCB_WINDOW_NONE;
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+            std::memcpy(&result, xcb_get_property_value(reply), 4);
+        std::free(reply);
+        return result;
+    }
+
+    // EWMH: a compliant window manager names its check window on the root,
+    // and the check window names itself.
+    bool windowManagerRuns()
+    {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const xcb_window_t child = windowProperty(root, check);
+        return child != XCB_WINDOW_NONE && windowProperty(child, check) == child;
+    }
+
+    bool isMapped(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t *reply =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(reply);
+        return mapped;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    xcb_connection_t *c = nullptr;
+    xcb_window_t root = 0;
+};
+
+Display &display()
+{
+    static Display d;
+    return d;
+}
+
+} // namespace
+
+void setWindowAbove(quintptr windowId, bool above)
+{
+    Display &d = display();
+    if (!d.isOpen() || windowId == 0)
+        return;
+    const auto window = xcb_window_t(windowId);
+    const xcb_atom_t state = d.atom("_NET_WM_STATE");
+    const xcb_atom_t aboveAtom = d.atom("_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || aboveAtom == XCB_ATOM_NONE)
+        return;
+
+    if (d.isMapped(window)) {
+        if (!d.windowManagerRuns())
+            return;
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = state;
+        event.data.data32[0] = above ? kStateAdd : kStateRemove;
+        event.data.data32[1] = aboveAtom;
+        event.data.data32[2] = 0;
+        event.data.data32[3] = kSourceApplication;
+        xcb_send_event(d.c, 0, d.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    } else {
+        QVector<xcb_atom_t> atoms = d.atoms(window, state);
+        const bool has = atoms.contains(aboveAtom);
+        if (has == above)
+            return;
+        if (above)
+            atoms.append(aboveAtom);
+        else
+            atoms.removeAll(aboveAtom);
+        if (atoms.isEmpty())
+            xcb_delete_property(d.c, window, state);
+        else
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, quint32(atoms.size()),
+                                atoms.constData());
+    }
+    d.sync();
+}
+
+bool isWindowAbove(quintptr windowId)
+{
+    Display &d = display();
+    if (!d.isOpen() || windowId == 0)
+        return false;
+    return d.atoms(xcb_window_t(windowId), d.atom("_NET_WM_STATE")).contains(d.atom("_NET_WM_STATE_ABOVE"));
+}
+
+} // namespace platform
