@@ -95,6 +95,8 @@ private slots:
     void unloadLeavesNothingLoaded_data();
     void unloadLeavesNothingLoaded();
     void decodedFrameSizeIsBeforeTheFilters();
+    void pausedKeyFrameSeekThenStepOrResume_data();
+    void pausedKeyFrameSeekThenStepOrResume();
     void soundOnlyRecording();
     void silentSinkWithoutSoundDevice_data();
     void silentSinkWithoutSoundDevice();
@@ -997,3 +999,41 @@ void tst_AVPlayer::silentSinkWithoutSoundDevice()
 
 QTEST_GUILESS_MAIN(tst_AVPlayer)
 #include "tst_av_player.moc"
+
+void tst_AVPlayer::pausedKeyFrameSeekThenStepOrResume_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("resume") << 0;
+    QTest::newRow("two steps, then resume") << 2;
+}
+
+void tst_AVPlayer::pausedKeyFrameSeekThenStepOrResume()
+{
+    // A paused key-frame seek hands its frame over as soon as it is decoded
+    // and leaves the decoder idle; what comes after must still be every
+    // frame in order, once, from the key frame on.
+    QFETCH(int, steps);
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    player.setSeekType(KeyFrameSeek);
+    QVERIFY(loadAndWait(player, mp4)); // a key frame every 10 frames
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    player.pause(true);
+    QSignalSpy finished(&player, &AVPlayer::seekFinished);
+    player.seek(1000);
+    QVERIFY(finished.wait(kLongWait));
+    QCOMPARE(renderer.lastNumber(), 20);
+    renderer.clear();
+    for (int i = 1; i <= steps; ++i) {
+        player.stepForward();
+        QCOMPARE(renderer.lastNumber(), 20 + i);
+        QCOMPARE(player.position(), qint64(20 + i) * kFrameMs);
+    }
+    player.pause(false);
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= steps + 8, kLongWait);
+    const QList<int> numbers = renderer.numbers();
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers.at(i), 21 + i);
+}

@@ -90,7 +90,10 @@ void DecoderThread::run()
         case PacketItem::Flush:
             avcodec_flush_buffers(codec_);
             handledFlushes_ = item.serial;
+            framesSinceFlush_ = false;
+            dropping_ = false;
             flushed(item);
+            firstAlone_ = wantsFirstFrameAlone(item);
             break;
         case PacketItem::End:
             decode(nullptr);
@@ -99,13 +102,65 @@ void DecoderThread::run()
             // A seek may still come before the player ends the run.
             break;
         case PacketItem::Packet:
-            decode(item.packet);
+            if (firstAlone_) {
+                firstAlone_ = false;
+                decodeAlone(item.packet);
+            } else {
+                decode(item.packet);
+            }
             av_packet_free(&item.packet);
             break;
         }
     }
     if (item.packet)
         av_packet_free(&item.packet);
+}
+
+bool DecoderThread::wantsFirstFrameAlone(const PacketItem &) const
+{
+    return false;
+}
+
+bool DecoderThread::needsNextFrames() const
+{
+    return false;
+}
+
+void DecoderThread::holdWhilePaused()
+{
+    for (;;) {
+        const quint64 generation = clock_->generation();
+        if (abort_ || isStale() || !clock_->isPaused() || needsNextFrames())
+            return;
+        // Any change of the clock wakes it: a resume, a seek, a step, a stop.
+        clock_->waitUntil(1e18, generation);
+    }
+}
+
+void DecoderThread::decodeAlone(const AVPacket *packet)
+{
+    // A decoder with frame threads holds each frame back until it has as
+    // many packets in work as it has threads: the first frame after a seek
+    // comes out only once the frames after it were sent too, and its decode
+    // shares the machine with theirs. Drained after its own packet, the
+    // decoder hands it over as soon as it is decoded. It then starts again
+    // from the same packet, so the frames after it have their reference, and
+    // that second copy is dropped. Only a key frame can start over alone.
+    const bool alone = (packet->flags & AV_PKT_FLAG_KEY) && (codec_->active_thread_type & FF_THREAD_FRAME);
+    decode(packet);
+    if (!alone || framesSinceFlush_ || abort_ || isStale())
+        return;
+    decode(nullptr);
+    // Paused, nothing needs the frames after this one yet: the decoder stays
+    // idle, so the next seek (a drag of the position slider) finds no
+    // decoding in work to wait for.
+    holdWhilePaused();
+    if (abort_ || isStale())
+        return;
+    avcodec_flush_buffers(codec_);
+    dropping_ = framesSinceFlush_;
+    dropUpTo_ = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    decode(packet);
 }
 
 void DecoderThread::decode(const AVPacket *packet)
@@ -118,6 +173,16 @@ void DecoderThread::decode(const AVPacket *packet)
             if (ret < 0)
                 break;
             gotFrame = true;
+            if (dropping_) {
+                const long long ts = frame_->best_effort_timestamp;
+                const bool copy = ts == AV_NOPTS_VALUE || dropUpTo_ == AV_NOPTS_VALUE || ts <= dropUpTo_;
+                dropping_ = ts != AV_NOPTS_VALUE && dropUpTo_ != AV_NOPTS_VALUE && ts < dropUpTo_;
+                if (copy) {
+                    av_frame_unref(frame_);
+                    continue;
+                }
+            }
+            framesSinceFlush_ = true;
             handleFrame(frame_);
             av_frame_unref(frame_);
             if (abort_)

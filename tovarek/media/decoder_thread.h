@@ -51,6 +51,12 @@ protected:
 
     // Decoding thread: the decoder was flushed for a seek (the item's target).
     virtual void flushed(const PacketItem &item) = 0;
+    // Decoding thread, after flushed(): whether the first frame of this seek
+    // should come out as soon as it is decoded (see decodeAlone).
+    virtual bool wantsFirstFrameAlone(const PacketItem &item) const;
+    // Decoding thread: while the clock is paused, whether something (a frame
+    // step) needs the frames after the one on screen now.
+    virtual bool needsNextFrames() const;
     // Decoding thread: every frame of the stream went through.
     virtual void ended() = 0;
     virtual void handleFrame(const AVFrame *frame) = 0;
@@ -66,12 +72,23 @@ protected:
 private:
     void run();
     void decode(const AVPacket *packet);
+    // The first packet after a seek, a key frame, decoded on its own.
+    void decodeAlone(const AVPacket *packet);
+    // Returns once the clock runs, frames are needed, a seek came or the
+    // run ends.
+    void holdWhilePaused();
 
     std::thread thread_;
 
     // Decoding thread only.
     AVFrame *frame_ = nullptr;
     int handledFlushes_ = 0;
+    bool firstAlone_ = false; // the next packet is the first after such a seek
+    bool framesSinceFlush_ = false;
+    // The copy of the first frame that decodeAlone decodes a second time is
+    // dropped: frames up to this time stamp, or the next frame without one.
+    bool dropping_ = false;
+    long long dropUpTo_ = 0; // in the stream's time base
 };
 
 } // namespace tqav

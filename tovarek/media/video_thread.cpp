@@ -95,6 +95,17 @@ void VideoThread::flushed(const PacketItem &item)
     seekTargetMs_ = item.seekTargetMs;
 }
 
+bool VideoThread::wantsFirstFrameAlone(const PacketItem &item) const
+{
+    // A key-frame seek shows the first frame it finds: worth having at once.
+    return !item.accurate;
+}
+
+bool VideoThread::needsNextFrames() const
+{
+    return step_.load();
+}
+
 void VideoThread::ended()
 {
     if (hooks_.ended)
