@@ -56,6 +56,8 @@ private slots:
     void addressFromThePage();
     void addressTimesOut();
 
+    void destroyedWhileThePageLoads();
+
 private:
     QTemporaryDir home;
 };
@@ -440,6 +442,18 @@ void tst_TQMapWidget::addressTimesOut()
     // A late answer is dropped.
     widget.callback(QStringLiteral("late"));
     QCOMPARE(names.count(), 1);
+}
+
+void tst_TQMapWidget::destroyedWhileThePageLoads()
+{
+    // A page still loading reports the end of its load while it is being
+    // deleted: with a view replaced, and with the whole widget going.
+    auto widget = std::make_unique<TQMapWidget>();
+    widget->createWebView();
+    widget->createWebView();
+    QVERIFY(mapfix::waitLoaded(widget->webView()));
+    widget->createWebView();
+    widget.reset();
 }
 
 QTEST_MAIN(tst_TQMapWidget)

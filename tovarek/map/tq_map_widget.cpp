@@ -98,7 +98,13 @@ TQMapWidget::TQMapWidget(QWidget *parent)
     probeTimer->start();
 }
 
-TQMapWidget::~TQMapWidget() = default;
+TQMapWidget::~TQMapWidget()
+{
+    // A page still loading reports loadFinished(false) while it is being
+    // destroyed, which would reach this widget when it is half gone.
+    if (view)
+        disconnect(view, nullptr, this, nullptr);
+}
 
 QUrl TQMapWidget::probeUrl()
 {
@@ -148,7 +154,10 @@ void TQMapWidget::onNetworkReply(QNetworkReply *reply)
 
 void TQMapWidget::createWebView()
 {
-    delete view;
+    if (view) {
+        disconnect(view, nullptr, this, nullptr);
+        delete view;
+    }
     view = new TQWebView(this);
     view->setFixedSize(kViewWidth, kViewHeight);
     view->move(0, 0);
@@ -176,8 +185,7 @@ void TQMapWidget::onPageLoaded(bool ok)
     // back, or the first probe answered after the recording started) shows
     // that route at once instead of leaving the map away until the next
     // recording. Only the first load of a view counts.
-    auto *loaded = qobject_cast<TQWebView *>(sender());
-    if (!ok || !loaded || loaded != view)
+    if (!ok || !view || sender() != view)
         return;
     disconnect(view, &QWebView::loadFinished, this, &TQMapWidget::onPageLoaded);
     if (!routeWanted || !online)
