@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -236,18 +237,25 @@ void TQControlWidget::showImageDialog(QList<QString> *files)
 {
     if (files == nullptr || files->isEmpty())
         return;
-    // Destroyed on return: nothing reads it after exec().
-    TQGraphicDialog dialog(this, files->size() == 1);
-    dialog.setImages(*files);
-    dialog.controlWidget = this;
-    dialog.exec();
-    const QList<QString> copy = dialog.files();
+    // Made on the heap and deleted on return (nothing reads it after exec()):
+    // should the panel go while the dialog runs, Qt deletes it as a child and
+    // the guard sees that.
+    QPointer<TQGraphicDialog> dialog = new TQGraphicDialog(this, files->size() == 1);
+    dialog->setImages(*files);
+    dialog->controlWidget = this;
+    dialog->exec();
+    if (dialog.isNull())
+        return;
+    const QList<QString> copy = dialog->files();
+    const TQGraphicDialogResult result = dialog->dialogResult;
+    const bool handedOver = dialog->filesHandedOver();
+    delete dialog;
     // Save or Print inside the dialog already moved, printed or (after a
     // reported failure) kept the files; Escape after them must not run the
     // output a second time on files that are gone.
-    if (dialog.filesHandedOver())
+    if (handedOver)
         return;
-    switch (dialog.dialogResult) {
+    switch (result) {
     case kGraphicDialogSaved:
         saveImagesAs(copy);
         break;
