@@ -91,9 +91,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    friend class tst_MainWindow;
-    friend class tst_MainWindowWiring;
-
     void restoreWindowSettings();
     void initUi();
     void connectAll();

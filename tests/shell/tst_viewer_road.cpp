@@ -1,0 +1,397 @@
+// The viewer end to end, in the way a person uses it: the real main window
+// with the real player, list, list panel and map, on a private X display,
+// fed with recordings that ffmpeg makes and a fake memory card that the card
+// detection finds. Each test function needs a process of its own (the
+// window, the player and the list exist once per process, as in the
+// program), so main runs every function in a child process of this program.
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/tq_player.h"
+#include "library/tq_video_file_list.h"
+#include "listpanel/tq_video_list_widget.h"
+#include "map/tq_speed_label.h"
+#include "media/av_player.h"
+#include "media/widgets.h"
+#include "platform/tq_window_above.h"
+#include "playback/tq_control_widget.h"
+#include "playback/tq_draw_rect_widget.h"
+#include "playback/tq_slider.h"
+#include "playback/tq_video_slider.h"
+#include "services/tq_language.h"
+#include "services/tq_style_sheet.h"
+#include "services/tq_tool_button.h"
+#include "shell/main_window.h"
+#include "shell/tq_frame_less.h"
+#include "shell/tq_instance.h"
+#include "support/fake_system.h"
+#include "support/fixture_files.h"
+#include "support/viewer_recordings.h"
+
+namespace {
+
+// Generous: the sanitizer-free build on a machine with every CPU busy.
+constexpr int kLoadTimeoutMs = 60000;
+
+// Where the list file of the list-file function lies; the program reads its
+// argument at the first show, so the file is made after the application.
+QString listFilePath;
+
+#define REQUIRE_VIEWER_TOOLS(needCard)                                                                                 \
+    do {                                                                                                               \
+        const QString missing = fixture::missingViewerTools(needCard);                                                 \
+        if (!missing.isEmpty()) {                                                                                      \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+                QFAIL(qPrintable(QStringLiteral("missing tool: ") + missing));                                         \
+            QSKIP(qPrintable(missing + QStringLiteral(" not installed; the viewer's road needs it")));                 \
+        }                                                                                                              \
+    } while (false)
+
+// Boxes and dialogs are modal and run event loops of their own, so they are
+// answered from a timer: a message box is read and accepted, a folder
+// dialog is cancelled.
+class ModalWatcher : public QObject
+{
+public:
+    ModalWatcher()
+    {
+        connect(&timer, &QTimer::timeout, this, &ModalWatcher::look);
+        timer.start(50);
+    }
+    QStringList boxTexts;
+    int folderDialogs = 0;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxTexts << box->text();
+            if (!box->buttons().isEmpty())
+                box->buttons().first()->click();
+            else
+                box->reject();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            ++folderDialogs;
+            dialog->reject();
+        }
+    }
+    QTimer timer;
+};
+
+// What main does after the lock: renderers, style sheet, the window as the
+// application's event filter, frameless, titled and shown.
+MainWindow *startViewer()
+{
+    tqav::Widgets::registerRenderers();
+    qApp->setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
+    auto *window = new MainWindow;
+    mainWindow = window;
+    qApp->installEventFilter(window);
+    new TQFrameLess(window);
+    window->setWindowTitle(instanceTitle());
+    window->show();
+    return window;
+}
+
+TQVideoItem *itemOf(const QSignalSpy &spy, int index)
+{
+    return spy.at(index).at(0).value<TQVideoItem *>();
+}
+
+QString upperPath(const QString &path)
+{
+    return QDir::cleanPath(path).toUpper();
+}
+
+QMimeData *urlData(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+// Whether the window takes a drag of paths, and drops them when it does.
+bool drag(MainWindow *window, const QStringList &paths, bool drop)
+{
+    QScopedPointer<QMimeData> data(urlData(paths));
+    const QPoint at(window->width() / 3, window->height() / 3);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (drop) {
+        QDropEvent event(at, Qt::CopyAction, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    }
+    return enter.isAccepted();
+}
+
+QLabel *speedNumber(TQControlWidget *panel)
+{
+    for (QLabel *label : panel->speedReadout->findChildren<QLabel *>())
+        if (label->objectName() == QLatin1String("speedLabel"))
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_ViewerRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void listFileLoadsWithoutPlaying();
+    void cardPlaysThroughTheGroup();
+    void droppedFolderPlays();
+
+private:
+    QTemporaryDir dir;
+};
+
+void tst_ViewerRoad::initTestCase()
+{
+    QVERIFY2(dir.isValid(), "temporary folder for the recordings");
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    // The probe's site is nobody: the map stays on its picture.
+    qputenv("TOVAREK_MAP_PROBE_URL", "http://127.0.0.1:1/");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("system"))));
+    qRegisterMetaType<TQVideoItem *>();
+}
+
+void tst_ViewerRoad::listFileLoadsWithoutPlaying()
+{
+    REQUIRE_VIEWER_TOOLS(false);
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    const QStringList paths =
+        fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("card")), 2, 0, fixture::ViewerRecording(), &error);
+    QVERIFY2(!paths.isEmpty(), qPrintable(error));
+    // The second line names the first recording again: a duplicate.
+    QVERIFY(
+        fixture::writeFile(listFilePath, (paths.at(0) + '\n' + paths.at(1) + '\n' + paths.at(0) + '\n').toLocal8Bit()));
+    QCOMPARE(QCoreApplication::arguments().size(), 2);
+
+    ModalWatcher watcher;
+    MainWindow *window = startViewer();
+    auto *panel = window->findChild<TQVideoListWidget *>();
+    QSignalSpy selected(panel, &TQVideoListWidget::listSelected);
+    QSignalSpy ended(TQVideoFileList::instance(), &TQVideoFileList::listUpdateEnd);
+    QVERIFY(selected.isValid() && ended.isValid());
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QTRY_COMPARE(watcher.boxTexts.size(), 1);
+    QCOMPARE(watcher.boxTexts.at(0),
+             QObject::tr("TQSTRING_DUPLICATED_FILE") + QStringLiteral("\n(") + upperPath(paths.at(0))
+                 + QLatin1Char(')'));
+    QCOMPARE(watcher.folderDialogs, 0);
+
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QVERIFY(list->currentGroup);
+    QCOMPARE(list->currentGroup->items.size(), 2);
+    QCOMPARE(list->lastError, 0);
+    // Loaded and shown, not played: nothing chose a recording.
+    QTest::qWait(500);
+    QCOMPARE(selected.count(), 0);
+    QVERIFY(!TQPlayer::instance()->avPlayer()->isLoaded());
+    QVERIFY(window->isEnabled());
+    QVERIFY(panel->isEnabled());
+}
+
+void tst_ViewerRoad::cardPlaysThroughTheGroup()
+{
+    REQUIRE_VIEWER_TOOLS(true);
+    fixture::FakeSystem system(dir.filePath(QStringLiteral("system")));
+    QString mount;
+    QString error;
+    QVERIFY2(fixture::makeFakeCard(system, &mount, &error), qPrintable(error));
+    fixture::ViewerRecording spec;
+    spec.seconds = 4;
+    const QStringList paths = fixture::makeViewerCardFolders(mount, 3, 1, spec, &error);
+    QVERIFY2(!paths.isEmpty(), qPrintable(error));
+
+    ModalWatcher watcher;
+    TQPlayer *player = TQPlayer::instance();
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
+    QSignalSpy noMore(list, &TQVideoFileList::noMoreItems);
+    QVERIFY(loaded.isValid() && noMore.isValid());
+
+    MainWindow *window = startViewer();
+    auto *panel = window->findChild<TQVideoListWidget *>();
+    auto *controls = window->findChild<TQControlWidget *>();
+    auto *bar = window->findChild<TQVideoSlider *>();
+    auto *overlay = window->findChild<TQDrawRectWidget *>();
+    QVERIFY(panel && controls && bar && overlay);
+
+    // The first new recording of the card plays, the bar and the speed move.
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QVERIFY(itemOf(loaded, 0));
+    QCOMPARE(itemOf(loaded, 0)->path, upperPath(paths.at(0)));
+    QVERIFY(player->avPlayer()->isPlaying());
+    QVERIFY(panel->isEnabled());
+    QVERIFY(bar->slider->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->currentLabel->text() != QLatin1String("00:00"), 10000);
+    QLabel *speed = speedNumber(controls);
+    QVERIFY(speed);
+    QTRY_VERIFY_WITH_TIMEOUT(speed->text().toInt() >= 60 && speed->text().toInt() <= 69, 10000);
+    QCOMPARE(watcher.folderDialogs, 0);
+    QCOMPARE(watcher.boxTexts, QStringList());
+
+    // Space pauses and plays again.
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(player->avPlayer()->isPaused());
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(player->avPlayer()->isPlaying() && !player->avPlayer()->isPaused());
+
+    // A double click on the picture enters full screen: the right column
+    // goes, the control band moves over the picture, the window stays above.
+    QTest::mouseDClick(overlay, Qt::LeftButton, Qt::NoModifier, overlay->rect().center());
+    QTRY_VERIFY(window->isFullScreenMode());
+    QCOMPARE(bar->parentWidget()->parentWidget(), overlay);
+    QVERIFY(platform::isWindowAbove(window->winId()));
+    QVERIFY(bar->maximumWidth() >= 800);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!window->isFullScreenMode());
+    QVERIFY(bar->parentWidget()->parentWidget() != overlay);
+    QVERIFY(!platform::isWindowAbove(window->winId()));
+
+    // Delete takes the checked third recording out of the list.
+    QVERIFY(list->currentGroup);
+    QCOMPARE(list->currentGroup->items.size(), 3);
+    list->currentGroup->items.at(2)->checked = true;
+    QTest::keyClick(window, Qt::Key_Delete);
+    QCOMPARE(list->currentGroup->items.size(), 2);
+
+    // The natural end: the bar shows 00:00, and the next recording is asked
+    // for 300 ms later.
+    QElapsedTimer sinceEnd;
+    QString barAtEnd;
+    connect(player, &TQPlayer::onNatualEnd, this, [&] {
+        sinceEnd.start();
+        barAtEnd = bar->currentLabel->text();
+    });
+    qint64 gap = -1;
+    connect(panel, &TQVideoListWidget::listSelected, this, [&] {
+        if (sinceEnd.isValid() && gap < 0)
+            gap = sinceEnd.elapsed();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, kLoadTimeoutMs);
+    QCOMPARE(barAtEnd, QStringLiteral("00:00"));
+    QVERIFY2(gap >= 300, qPrintable(QString::number(gap)));
+    QCOMPARE(itemOf(loaded, 1)->path, upperPath(paths.at(1)));
+
+    // The deleted third one does not follow: the list ends, the panels go
+    // idle and the player is stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(noMore.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(loaded.count(), 2);
+    QVERIFY(!player->avPlayer()->isPlaying());
+    QVERIFY(!list->playingItem);
+    QVERIFY(!bar->slider->isEnabled());
+    QVERIFY(!controls->nextFrameButton->isEnabled());
+    QCOMPARE(bar->currentLabel->text(), QStringLiteral("00:00"));
+    QCOMPARE(watcher.boxTexts, QStringList());
+}
+
+void tst_ViewerRoad::droppedFolderPlays()
+{
+    REQUIRE_VIEWER_TOOLS(false);
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    const QString folder = dir.filePath(QStringLiteral("dropped"));
+    const QStringList paths = fixture::makeViewerCardFolders(folder, 2, 1, fixture::ViewerRecording(), &error);
+    QVERIFY2(!paths.isEmpty(), qPrintable(error));
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(fixture::writeFile(text, "not a recording"));
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+
+    ModalWatcher watcher;
+    TQPlayer *player = TQPlayer::instance();
+    QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
+    QSignalSpy ended(TQVideoFileList::instance(), &TQVideoFileList::listUpdateEnd);
+    MainWindow *window = startViewer();
+
+    // No card: the folder dialog, which the user cancels.
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
+
+    // A text file, alone or beside a recording, is refused at the door.
+    QVERIFY(!drag(window, {text}, true));
+    QVERIFY(!drag(window, {paths.at(0), text}, true));
+
+    // The card's folder: its recordings load and the first new one plays.
+    QVERIFY(drag(window, {folder}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(itemOf(loaded, 0)->path, upperPath(paths.at(0)));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
+
+    // A folder without recordings says so and keeps the list.
+    QVERIFY(drag(window, {empty}, true));
+    QTRY_COMPARE(watcher.boxTexts.size(), 1);
+    QCOMPARE(watcher.boxTexts.at(0), QObject::tr("TQSTRING_NO_PLAY_FILE"));
+    QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
+    QCOMPARE(ended.count(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    const QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"),
+                                   QStringLiteral("cardPlaysThroughTheGroup"), QStringLiteral("droppedFolderPlays")};
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            given << QString::fromLocal8Bit(argv[i]);
+    if (given.isEmpty()) {
+        // One child process per function.
+        QCoreApplication app(argc, argv);
+        int failures = 0;
+        for (const QString &function : functions) {
+            QStringList args = app.arguments().mid(1);
+            args << function;
+            if (QProcess::execute(app.applicationFilePath(), args) != 0)
+                ++failures;
+        }
+        return failures;
+    }
+
+    // The program's argument vector: the list file for that function, none
+    // otherwise (what the first show looks at); the test's own arguments go
+    // to the test runner.
+    QTemporaryDir listDir;
+    listFilePath = listDir.filePath(QStringLiteral("view_file_list.txt"));
+    QByteArray program(argv[0]);
+    QByteArray listArgument = QFile::encodeName(listFilePath);
+    QVector<char *> appArgv {program.data()};
+    if (given.contains(QStringLiteral("listFileLoadsWithoutPlaying")))
+        appArgv << listArgument.data();
+    appArgv << nullptr;
+    int appArgc = appArgv.size() - 1;
+    QApplication app(appArgc, appArgv.data());
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    loadTranslator(loadLanguage());
+    tst_ViewerRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_viewer_road.moc"
