@@ -5,6 +5,8 @@
 // window, the player and the list exist once per process, as in the
 // program), so main runs every function in a child process of this program.
 
+#include <functional>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,14 +17,17 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
 #include "core/tq_player.h"
 #include "library/tq_video_file_list.h"
+#include "library/tq_video_file_list_loader.h"
 #include "listpanel/tq_video_list_widget.h"
 #include "map/tq_speed_label.h"
 #include "media/av_player.h"
@@ -74,12 +79,17 @@ public:
     }
     QStringList boxTexts;
     int folderDialogs = 0;
+    // Asked at every look while a box is open; true keeps it open a little
+    // longer (its event loop goes on running meanwhile).
+    std::function<bool(QMessageBox *)> holdBox;
 
 private:
     void look()
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (holdBox && holdBox(box))
+                return;
             boxTexts << box->text();
             if (!box->buttons().isEmpty())
                 box->buttons().first()->click();
@@ -161,6 +171,7 @@ private slots:
     void listFileLoadsWithoutPlaying();
     void cardPlaysThroughTheGroup();
     void droppedFolderPlays();
+    void loadRunsNeverBlock();
 
 private:
     QTemporaryDir dir;
@@ -354,10 +365,91 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(ended.count(), 1);
 }
 
+// The progress signal is delivered blocking-queued: the pool thread waits
+// for the GUI. Nothing the GUI does while a run goes on may wait for the
+// pool in turn, and nothing may start a second writer of the list.
+void tst_ViewerRoad::loadRunsNeverBlock()
+{
+    REQUIRE_VIEWER_TOOLS(false);
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    fixture::ViewerRecording spec;
+    spec.seconds = 2;
+    const QString big = dir.filePath(QStringLiteral("big"));
+    const QStringList bigPaths = fixture::makeViewerCardFolders(big, 60, 0, spec, &error);
+    QVERIFY2(!bigPaths.isEmpty(), qPrintable(error));
+    const QString more = dir.filePath(QStringLiteral("more"));
+    const QStringList morePaths = fixture::makeViewerCardFolders(more, 3, 0, spec, &error, 100);
+    QVERIFY2(!morePaths.isEmpty(), qPrintable(error));
+    const QString last = dir.filePath(QStringLiteral("last"));
+    QVERIFY2(!fixture::makeViewerCardFolders(last, 60, 0, spec, &error, 200).isEmpty(), qPrintable(error));
+
+    ModalWatcher watcher;
+    TQPlayer *player = TQPlayer::instance();
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
+    QSignalSpy ended(list, &TQVideoFileList::listUpdateEnd);
+    MainWindow *window = startViewer();
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
+
+    // A drag while a run goes on is refused.
+    QVERIFY(drag(window, {big}, true));
+    QTRY_VERIFY(window->findChild<QProgressDialog *>());
+    QVERIFY(window->isLoadRunning());
+    QVERIFY(!drag(window, {more}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!window->isLoadRunning());
+    QCOMPARE(list->currentGroup->items.size(), 60);
+
+    // A recording chosen again before the player said it is clear: only the
+    // later choice is loaded.
+    TQVideoItem *second = list->currentGroup->items.at(1);
+    TQVideoItem *third = list->currentGroup->items.at(2);
+    window->onVideoLoad(second);
+    window->onVideoLoad(third);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, kLoadTimeoutMs);
+    QCOMPARE(itemOf(loaded, 1), third);
+    QTest::qWait(300);
+    QCOMPARE(loaded.count(), 2);
+    QVERIFY(window->findChild<TQVideoListWidget *>()->isEnabled());
+
+    // A run that starts while the error box of another is open runs to its
+    // end inside the box's event loop; the box's run leaves the new run's
+    // progress alone.
+    bool started = false;
+    watcher.holdBox = [&](QMessageBox *) {
+        if (!started) {
+            started = true;
+            QThreadPool::globalInstance()->start(
+                new TQVideoFileListLoader({QUrl::fromLocalFile(morePaths.at(0))}, false), 5);
+        }
+        return ended.count() < 3;
+    };
+    QVERIFY(drag(window, {big}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts.size(), 1, kLoadTimeoutMs);
+    QVERIFY(watcher.boxTexts.at(0).startsWith(QObject::tr("TQSTRING_DUPLICATED_FILE")));
+    QCOMPARE(ended.count(), 3);
+    QVERIFY(!window->isLoadRunning());
+    QCOMPARE(list->currentGroup->items.size(), 61);
+    watcher.holdBox = nullptr;
+
+    // Closing the window during a run: the run is cancelled and ends, the
+    // list is cleared under no thread, and close returns.
+    QVERIFY(drag(window, {last}, true));
+    QTRY_VERIFY(window->findChild<QProgressDialog *>() && window->isLoadRunning());
+    QVERIFY(window->close());
+    QVERIFY(!window->isLoadRunning());
+    QCOMPARE(ended.count(), 4);
+    QVERIFY(list->groups.isEmpty());
+}
+
 int main(int argc, char *argv[])
 {
     const QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"),
-                                   QStringLiteral("cardPlaysThroughTheGroup"), QStringLiteral("droppedFolderPlays")};
+                                   QStringLiteral("cardPlaysThroughTheGroup"), QStringLiteral("droppedFolderPlays"),
+                                   QStringLiteral("loadRunsNeverBlock")};
     QStringList given;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-')

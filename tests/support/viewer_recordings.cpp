@@ -108,7 +108,7 @@ QString viewerRecordingName(int index)
 }
 
 QStringList makeViewerCardFolders(const QString &folder, int normal, int event, const ViewerRecording &spec,
-                                  QString *error)
+                                  QString *error, int firstIndex)
 {
     const QString normalFolder = folder + QStringLiteral("/DCIM/100MEDIA");
     const QString eventFolder = folder + QStringLiteral("/EVENT/100MEDIA");
@@ -121,7 +121,8 @@ QStringList makeViewerCardFolders(const QString &folder, int normal, int event, 
         return {};
     QStringList paths;
     for (int i = 0; i < normal + event; ++i) {
-        const QString path = (i < normal ? normalFolder : eventFolder) + QLatin1Char('/') + viewerRecordingName(i);
+        const QString path =
+            (i < normal ? normalFolder : eventFolder) + QLatin1Char('/') + viewerRecordingName(firstIndex + i);
         if (!QFile::copy(master, path)) {
             *error = QStringLiteral("cannot copy to ") + path;
             return {};

@@ -32,8 +32,10 @@ QString viewerRecordingName(int index);
 // copies of one recording: `normal` and `event` files named by
 // viewerRecordingName (events after the normal ones). Returns the paths in
 // recording-time order, normal first; empty with error set on failure.
+// The names start at index firstIndex, so that folders made apart hold no
+// duplicates of each other.
 QStringList makeViewerCardFolders(const QString &folder, int normal, int event, const ViewerRecording &spec,
-                                  QString *error);
+                                  QString *error, int firstIndex = 0);
 
 // A removable card reader holding a FAT volume labelled "PLIM" (a supported
 // model) mounted at the fake system's mount point "CARD", with the two

@@ -477,8 +477,12 @@ void MainWindow::onLoadingListEnd(bool playFirst)
     if (playFirst)
         list->playFirstAdded();
 
+    // Taken before the box: a run that ends inside the box's event loop
+    // must not show this run's error a second time.
+    const int error = list->lastError;
+    list->lastError = TQ_FILE_ERROR_NONE;
     QString text;
-    switch (list->lastError) {
+    switch (error) {
     case TQ_FILE_ERROR_NONE:
         // A run that found nothing to add would otherwise end without a
         // word, as if the folder or card had been loaded.
@@ -503,7 +507,6 @@ void MainWindow::onLoadingListEnd(bool playFirst)
     box.setWindowFlags(kErrorBoxFlags);
     box.addButton(QMessageBox::Yes)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
-    list->lastError = TQ_FILE_ERROR_NONE;
 }
 
 void MainWindow::onVideoLoad(TQVideoItem *item)
