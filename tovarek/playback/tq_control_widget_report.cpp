@@ -18,11 +18,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtDebug>
 
 #include "core/tq_player.h"
 #include "library/tq_main_window_link.h"
 #include "map/tq_map_widget.h"
+#include "map/tq_web_view.h"
 #include "media/av_player.h"
 #include "platform/tq_ax_object.h"
 #include "services/tq_fit_rect.h"
@@ -110,6 +113,17 @@ bool currentFix(TQMapWidget *map, double *latitude, double *longitude)
         && std::fabs(*longitude) <= 180 && !(*latitude == 0 && *longitude == 0);
 }
 
+// The map names places only while it is online and its page offers the
+// look-up; otherwise asking would only wait for the map's time-out.
+bool canNamePlaces(TQMapWidget *map)
+{
+    if (!map->isOnline() || map->webView() == nullptr)
+        return false;
+    const QVariant offered =
+        map->webView()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof processAddress === 'function'"));
+    return offered.toBool();
+}
+
 } // namespace
 
 void TQControlWidget::onRequestReport()
@@ -125,19 +139,24 @@ void TQControlWidget::onRequestReport()
         return;
     }
     const QString coordinates = QStringLiteral("%1, %2").arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6);
-    if (!mapWidget->isOnline() || mapWidget->webView() == nullptr) {
+    if (!canNamePlaces(mapWidget)) {
         onSaveReportFile(coordinates);
         return;
     }
-    // The map answers with the address, or with "" after its time-out.
+    // The map answers with the address, or with "" after its time-out. The
+    // page may answer from inside requestAddress; the report (its dialogs
+    // and the program's wait) runs after the page's script has returned.
     auto *request = new QObject(this);
     request->setObjectName(QLatin1String(kPlaceRequestName));
-    connect(mapWidget, &TQMapWidget::updatePositionName, request, [this, request, coordinates](const QString &name) {
-        disconnect(mapWidget, &TQMapWidget::updatePositionName, request, nullptr);
-        delete request;
-        QGuiApplication::restoreOverrideCursor();
-        onSaveReportFile(name.isEmpty() ? coordinates : name);
-    });
+    connect(
+        mapWidget, &TQMapWidget::updatePositionName, request,
+        [this, request, coordinates](const QString &name) {
+            disconnect(mapWidget, &TQMapWidget::updatePositionName, request, nullptr);
+            delete request;
+            QGuiApplication::restoreOverrideCursor();
+            onSaveReportFile(name.isEmpty() ? coordinates : name);
+        },
+        Qt::QueuedConnection);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     mapWidget->requestAddress(latitude, longitude, true);
 }
