@@ -53,6 +53,8 @@ class tst_TQAxObject : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void parseSignature_data();
     void parseSignature();
@@ -64,8 +66,24 @@ private slots:
 
 private:
     QStringList privateFolders() const;
+    // The tests run in parallel with others that start the office: each
+    // looks only at its own temporary folder.
+    QTemporaryDir tempRoot;
+    QByteArray savedTmpDir;
     QString templateCopy(const QString &dir) const;
 };
+
+void tst_TQAxObject::initTestCase()
+{
+    QVERIFY2(tempRoot.isValid(), "a temporary folder of this test's own");
+    savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
+}
+
+void tst_TQAxObject::cleanupTestCase()
+{
+    qputenv("TMPDIR", savedTmpDir);
+}
 
 void tst_TQAxObject::init()
 {

@@ -160,6 +160,10 @@ private:
     TQControlWidget *panel = nullptr;
     QList<QUrl> openedUrls;
     QTemporaryDir dir;
+    // The tests run in parallel with others that start the office: each
+    // looks only at its own temporary folder.
+    QTemporaryDir tempRoot;
+    QByteArray savedTmpDir;
     QString userFile;
     QString logFile;
 };
@@ -167,6 +171,9 @@ private:
 void tst_Report::initTestCase()
 {
     QVERIFY2(dir.isValid(), "a folder for the reports");
+    QVERIFY2(tempRoot.isValid(), "a temporary folder of this test's own");
+    savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
     // The desktop's program for .xls files is this test.
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     // The dialog proposes the Documents folder where there is one.
@@ -183,6 +190,7 @@ void tst_Report::initTestCase()
 
 void tst_Report::cleanupTestCase()
 {
+    qputenv("TMPDIR", savedTmpDir);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     mainWindow = nullptr;
     delete window;
