@@ -1,0 +1,385 @@
+// The whole viewer, timed the way a person meets it.
+//
+//   bench_viewer start [recordings...]   start to first picture with a fake
+//       card of that many recordings (default 100 and 400), median of 5
+//       program starts each, broken down by step; the peer is the ffmpeg
+//       command opening the first recording and decoding its first frame.
+//   bench_viewer soak [recordings] [seconds]   a folder of recordings played
+//       to the end at 4x, twice: resident memory after each pass and the
+//       gaps between recordings beyond the 300 ms the window waits.
+//
+// Needs an X display (bench/run-shell starts a private one), ffmpeg and
+// mkfs.fat. Every run of the window is a process of its own: the window, the
+// player and the list exist once per process, as in the program.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <cstdio>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "bench_util.h"
+#include "core/tq_player.h"
+#include "library/tq_video_file_list.h"
+#include "listpanel/tq_video_list_widget.h"
+#include "media/av_player.h"
+#include "media/widgets.h"
+#include "services/tq_language.h"
+#include "services/tq_style_sheet.h"
+#include "shell/main_window.h"
+#include "shell/tq_frame_less.h"
+#include "shell/tq_instance.h"
+#include "support/fake_system.h"
+#include "support/fixture_files.h"
+#include "support/viewer_recordings.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr char kStartVariable[] = "TOVAREK_BENCH_START_NS";
+const QStringList kSteps = {QStringLiteral("start-up"),   QStringLiteral("first show to run"),
+                            QStringLiteral("load run"),   QStringLiteral("open test"),
+                            QStringLiteral("track"),      QStringLiteral("load"),
+                            QStringLiteral("first frame")};
+
+// CLOCK_MONOTONIC in ns, comparable across the processes of one machine.
+qint64 monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+MainWindow *startViewer()
+{
+    tqav::Widgets::registerRenderers();
+    qApp->setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
+    auto *window = new MainWindow;
+    mainWindow = window;
+    qApp->installEventFilter(window);
+    new TQFrameLess(window);
+    window->setWindowTitle(instanceTitle());
+    window->show();
+    return window;
+}
+
+// Watches the renderer's widget for the first paint after the player said
+// the media plays: the first frame on screen.
+class FramePaintWatch : public QObject
+{
+public:
+    QWidget *widget = nullptr;
+    bool armed = false;
+    std::function<void()> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (armed && watched == widget && event->type() == QEvent::Paint) {
+            armed = false;
+            QTimer::singleShot(0, this, [this] { painted(); });
+        }
+        return false;
+    }
+};
+
+// Child: one program start, printing the step times in ms on one line.
+int startChild(int argc, char *argv[])
+{
+    const qint64 t0 = qEnvironmentVariable(kStartVariable).toLongLong();
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    loadTranslator(loadLanguage());
+
+    std::atomic<qint64> runStart {0}, runEnd {0}, track {0};
+    qint64 shown = 0, selected = 0, loaded = 0;
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QObject::connect(
+        list, &TQVideoFileList::listUpdateStarted, list, [&] { runStart = monotonicNs(); }, Qt::DirectConnection);
+    QObject::connect(
+        list, &TQVideoFileList::listUpdateEnd, list, [&] { runEnd = monotonicNs(); }, Qt::DirectConnection);
+
+    MainWindow *window = startViewer();
+    shown = monotonicNs();
+    auto *panel = window->findChild<TQVideoListWidget *>();
+    QObject::connect(panel, &TQVideoListWidget::listSelected, panel, [&](TQVideoItem *item) {
+        selected = monotonicNs();
+        QObject::connect(
+            item, &TQVideoItem::loadAVIInfoEnd, panel, [&] { track = monotonicNs(); }, Qt::DirectConnection);
+    });
+    FramePaintWatch watch;
+    watch.widget = TQPlayer::instance()->videoWidget();
+    app.installEventFilter(&watch);
+    QObject::connect(TQPlayer::instance(), &TQPlayer::mediaLoadEnd, panel, [&] {
+        loaded = monotonicNs();
+        watch.armed = true;
+        watch.widget->update();
+    });
+    int code = 1;
+    watch.painted = [&] {
+        const qint64 frame = monotonicNs();
+        const qint64 marks[] = {t0, shown, runStart, runEnd, selected, track, loaded, frame};
+        QStringList out;
+        for (int i = 1; i < 8; ++i)
+            out << QString::number((marks[i] - marks[i - 1]) / 1e6, 'f', 1);
+        std::printf("steps %s\n", qPrintable(out.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+        code = 0;
+        app.quit();
+    };
+    QTimer::singleShot(120000, &app, &QApplication::quit);
+    app.exec();
+    std::_Exit(code); // the player and the window are never torn down
+}
+
+bool runStartBench(const QStringList &sizes)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    say(QStringLiteral("info: start to first picture, median of %1 program starts; a fake removable card "
+                       "labelled PLIM, recordings of 2 s 320x180 H.264+AAC with a GPS text track")
+            .arg(kRuns));
+    std::vector<double> perCardTotals;
+    for (const QString &sizeText : sizes) {
+        const int size = sizeText.toInt();
+        const QString base = dir.filePath(QStringLiteral("card-%1").arg(size));
+        QDir().mkpath(base);
+        fixture::FakeSystem system(base);
+        QString mount;
+        QString error;
+        if (!fixture::makeFakeCard(system, &mount, &error)) {
+            say(QStringLiteral("error: ") + error);
+            return false;
+        }
+        fixture::ViewerRecording spec;
+        spec.seconds = 2;
+        const QStringList paths = fixture::makeViewerCardFolders(mount, size, 0, spec, &error);
+        if (paths.isEmpty()) {
+            say(QStringLiteral("error: ") + error);
+            return false;
+        }
+        std::vector<std::vector<double>> steps(kSteps.size());
+        std::vector<double> totals;
+        std::vector<double> peers;
+        for (int run = 0; run < kRuns; ++run) {
+            // Settings of a first start each time: no stored geometry.
+            QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).removeRecursively();
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            const qint64 t0 = monotonicNs();
+            env.insert(QString::fromLatin1(kStartVariable), QString::number(t0));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("start-child")});
+            if (!child.waitForFinished(180000) || child.exitCode() != 0) {
+                say(QStringLiteral("error: the viewer did not show a picture: ")
+                    + QString::fromLocal8Bit(child.readAllStandardError().right(2000)));
+                return false;
+            }
+            const QString line = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+            const QStringList fields = line.section(QLatin1String("steps "), 1).split(QLatin1Char(' '));
+            double total = 0;
+            for (int i = 0; i < kSteps.size() && i < fields.size(); ++i) {
+                steps[size_t(i)].push_back(fields.at(i).toDouble());
+                total += fields.at(i).toDouble();
+            }
+            totals.push_back(total);
+
+            QElapsedTimer peer;
+            peer.start();
+            const ToolRun r =
+                runTool(QStringLiteral("ffmpeg"),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                         QStringLiteral("-i"), paths.first(), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                        true);
+            Q_UNUSED(r);
+            peers.push_back(peer.nsecsElapsed() / 1e6);
+        }
+        QStringList breakdown;
+        for (int i = 0; i < kSteps.size(); ++i)
+            breakdown << QStringLiteral("%1 %2 ms").arg(kSteps.at(i)).arg(median(steps[size_t(i)]), 0, 'f', 1);
+        const double total = median(totals);
+        const double peer = median(peers);
+        say(QStringLiteral("info: %1 recordings: %2").arg(size).arg(breakdown.join(QStringLiteral(", "))));
+        say(QStringLiteral("start %1: ours %2 ms to the first frame on screen, ffmpeg open + first frame %3 ms, "
+                           "ours/peer %4x (target < 1500 ms) %5")
+                .arg(size)
+                .arg(total, 0, 'f', 1)
+                .arg(peer, 0, 'f', 1)
+                .arg(total / peer, 0, 'f', 1)
+                .arg(total < 1500 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        perCardTotals.push_back(total);
+    }
+    return true;
+}
+
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+int soakChild(int argc, char *argv[], const QString &folder)
+{
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    loadTranslator(loadLanguage());
+    fixture::FakeSystem noCard(folder + QStringLiteral("/system"));
+    noCard.install();
+    TQVideoFileList *list = TQVideoFileList::instance();
+    TQPlayer *player = TQPlayer::instance();
+    MainWindow *window = startViewer();
+    // No card: the folder dialog; the folder comes as a drop instead.
+    QTimer dialogs;
+    QObject::connect(&dialogs, &QTimer::timeout, &app, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            QMetaObject::invokeMethod(modal, "reject");
+    });
+    dialogs.start(100);
+
+    int pass = 0;
+    qint64 rss[2] = {0, 0};
+    std::vector<double> gaps;
+    QElapsedTimer sinceEnd;
+    int recordings = 0;
+    QObject::connect(player, &TQPlayer::onNatualEnd, &app, [&] { sinceEnd.start(); });
+    QObject::connect(player, &TQPlayer::mediaLoadEnd, &app, [&] {
+        ++recordings;
+        if (sinceEnd.isValid())
+            gaps.push_back(sinceEnd.nsecsElapsed() / 1e6);
+        sinceEnd.invalidate();
+        // Every recording at 4x: the speed is the player's, kept across loads.
+        player->onSpeedSliderMoved(6);
+        player->onSpeedSliderReleased();
+    });
+    QObject::connect(list, &TQVideoFileList::noMoreItems, &app, [&] {
+        sinceEnd.invalidate();
+        rss[pass] = residentKb();
+        ++pass;
+        if (pass == 2) {
+            app.quit();
+            return;
+        }
+        QTimer::singleShot(0, list, &TQVideoFileList::playFirstAdded);
+    });
+    QTimer::singleShot(1500, &app, [&] {
+        QList<QUrl> urls;
+        QList<QUrl> dropped {QUrl::fromLocalFile(folder + QStringLiteral("/card"))};
+        auto *data = new QMimeData;
+        data->setUrls(dropped);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        delete data;
+    });
+    app.exec();
+    std::sort(gaps.begin(), gaps.end());
+    const double worst = gaps.empty() ? 0 : gaps.back();
+    std::printf("soak %d %lld %lld %.1f %.1f %zu\n", recordings, rss[0], rss[1], gaps.empty() ? 0.0 : median(gaps),
+                worst, gaps.size());
+    std::fflush(stdout);
+    std::_Exit(pass == 2 ? 0 : 1);
+}
+
+bool runSoak(int count, int seconds)
+{
+    QTemporaryDir dir;
+    QString error;
+    fixture::ViewerRecording spec;
+    spec.seconds = seconds;
+    QDir().mkpath(dir.filePath(QStringLiteral("system")));
+    if (fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("card")), count, 0, spec, &error).isEmpty()) {
+        say(QStringLiteral("error: ") + error);
+        return false;
+    }
+    say(QStringLiteral("info: soak: %1 recordings of %2 s (320x180 H.264+AAC, GPS) dropped as a folder, played "
+                       "through at 4x twice in one process")
+            .arg(count)
+            .arg(seconds));
+    QElapsedTimer wall;
+    wall.start();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("soak-child"), dir.path()});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        say(QStringLiteral("error: the soak did not finish both passes"));
+        return false;
+    }
+    const QStringList f = QString::fromLocal8Bit(child.readAllStandardOutput())
+                              .section(QLatin1String("soak "), 1)
+                              .trimmed()
+                              .split(QLatin1Char(' '));
+    if (f.size() < 6)
+        return false;
+    const double first = f.at(1).toDouble();
+    const double second = f.at(2).toDouble();
+    const double growth = (second - first) / first * 100.0;
+    const double worstBeyond = f.at(4).toDouble() - 300.0;
+    say(QStringLiteral("info: %1 recordings opened in %2 s; %3 gaps from the end of one to the next playing")
+            .arg(f.at(0))
+            .arg(wall.elapsed() / 1000.0, 0, 'f', 1)
+            .arg(f.at(5)));
+    say(QStringLiteral("soak memory: resident %1 MiB after pass 1, %2 MiB after pass 2, %3% (target within 10%) %4")
+            .arg(first / 1024.0, 0, 'f', 1)
+            .arg(second / 1024.0, 0, 'f', 1)
+            .arg(growth, 0, 'f', 1)
+            .arg(std::abs(growth) <= 10 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    say(QStringLiteral("soak gaps: end to next playing median %1 ms, worst %2 ms, worst beyond the 300 ms wait %3 "
+                       "ms (target <= 100 ms) %4")
+            .arg(f.at(3))
+            .arg(f.at(4))
+            .arg(worstBeyond, 0, 'f', 1)
+            .arg(worstBeyond <= 100 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("start");
+    if (mode == QLatin1String("start-child")) {
+        int childArgc = 1;
+        return startChild(childArgc, argv);
+    }
+    if (mode == QLatin1String("soak-child")) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        int childArgc = 1;
+        return soakChild(childArgc, argv, folder);
+    }
+    QCoreApplication app(argc, argv);
+    QStringList rest = app.arguments().mid(2);
+    const QString missing = fixture::missingViewerTools(true);
+    if (!missing.isEmpty()) {
+        say(QStringLiteral("error: needs ") + missing);
+        return 1;
+    }
+    if (mode == QLatin1String("soak")) {
+        const int count = rest.value(0, QStringLiteral("30")).toInt();
+        const int seconds = rest.value(1, QStringLiteral("60")).toInt();
+        return runSoak(count, seconds) ? 0 : 1;
+    }
+    if (rest.isEmpty())
+        rest = QStringList {QStringLiteral("100"), QStringLiteral("400")};
+    return runStartBench(rest) ? 0 : 1;
+}
