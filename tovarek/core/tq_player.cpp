@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPalette>
-#include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
@@ -48,9 +47,6 @@ constexpr int kStartMuteMs = 700;
 constexpr int kCaptureTimeoutMs = 2000;
 constexpr int kCapturePollMs = 500;
 constexpr int kCaptureDelayMs = 100;
-// The library reports a loaded file before its threads settled in the
-// original design; kept as the load's short breath before playback starts.
-constexpr unsigned long kLoadedPauseMs = 50;
 
 TQPlayer *thePlayer = nullptr;
 
@@ -247,8 +243,9 @@ void TQPlayer::mediaChangedF(tqav::MediaStatus status)
         // A load that was stopped in the meantime never starts playback.
         if (!currentItem)
             return;
+        // The library is ready to play once it reports the file loaded: no
+        // pause on the GUI thread before the first picture.
         stopped = false;
-        QThread::msleep(kLoadedPauseMs);
         playOrPause(true);
         emit mediaLoadEnd(currentItem);
         break;

@@ -574,6 +574,9 @@ std::unique_ptr<AVPlayer::LoadResult> AVPlayer::openMedia(const QByteArray &path
     format->interrupt_callback.opaque = abort;
     if (avformat_open_input(&format, path.constData(), nullptr, nullptr) < 0)
         return nullptr; // FFmpeg freed the context
+    // The frame rate comes from the headers; guessing it from decoded frames
+    // costs a camera AVI with H.264 a quarter of a second before playback.
+    format->fps_probe_size = 0;
     std::unique_ptr<AVPlayer::LoadResult> result(new AVPlayer::LoadResult);
     result->format = format;
     if (avformat_find_stream_info(format, nullptr) < 0)

@@ -51,6 +51,9 @@ void DecoderThread::startThread(AVStream *stream, PacketQueue *queue, AVClock *c
     clock_ = clock;
     abort_ = false;
     handledFlushes_ = queue->flushCount();
+    framesSinceFlush_ = false;
+    dropping_ = false;
+    firstAlone_ = wantsFirstFrameAloneAtStart();
     thread_ = std::thread([this] { run(); });
 }
 
@@ -117,6 +120,11 @@ void DecoderThread::run()
 }
 
 bool DecoderThread::wantsFirstFrameAlone(const PacketItem &) const
+{
+    return false;
+}
+
+bool DecoderThread::wantsFirstFrameAloneAtStart() const
 {
     return false;
 }

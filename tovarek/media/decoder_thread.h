@@ -54,6 +54,9 @@ protected:
     // Decoding thread, after flushed(): whether the first frame of this seek
     // should come out as soon as it is decoded (see decodeAlone).
     virtual bool wantsFirstFrameAlone(const PacketItem &item) const;
+    // GUI thread, at the start of a run: whether its first frame should come
+    // out as soon as it is decoded, as after wantsFirstFrameAlone.
+    virtual bool wantsFirstFrameAloneAtStart() const;
     // Decoding thread: while the clock is paused, whether something (a frame
     // step) needs the frames after the one on screen now.
     virtual bool needsNextFrames() const;

@@ -101,6 +101,12 @@ bool VideoThread::wantsFirstFrameAlone(const PacketItem &item) const
     return !item.accurate;
 }
 
+bool VideoThread::wantsFirstFrameAloneAtStart() const
+{
+    // The first picture of a recording is what the user waits for.
+    return true;
+}
+
 bool VideoThread::needsNextFrames() const
 {
     return step_.load();

@@ -63,6 +63,7 @@ public:
 private:
     void flushed(const PacketItem &item) override;
     bool wantsFirstFrameAlone(const PacketItem &item) const override;
+    bool wantsFirstFrameAloneAtStart() const override;
     bool needsNextFrames() const override;
     void ended() override;
     void handleFrame(const AVFrame *frame) override;
