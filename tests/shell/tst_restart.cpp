@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -85,21 +86,27 @@ void tst_Restart::initTestCase()
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_RESTART_HELPER)).isExecutable(), TOVAREK_RESTART_HELPER);
     windows = std::make_unique<TQX11Windows>();
     QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
+    qRegisterMetaType<QProcess::ExitStatus>();
 }
 
 void tst_Restart::cleanup()
 {
-    // The restarted program is not our child: it is asked to close like a
-    // user would, and only killed when it will not go.
-    if (restarted != 0 && processRuns(restarted)) {
-        quint32 pid = 0;
-        if (const TQX11Windows::WindowId window = findProgramWindow(0, &pid)) {
-            windows->requestClose(window);
-            windows->sync();
+    // The restarted program is not our child. Its windows (the main window,
+    // and the folder dialog of a start without a list) are asked to close as
+    // a user would close them; only a program that will not go is killed.
+    QElapsedTimer waited;
+    waited.start();
+    while (restarted != 0 && processRuns(restarted) && waited.elapsed() < kTimeoutMs) {
+        for (const TQX11Windows::WindowId window : windows->topLevelWindows()) {
+            if (windows->processId(window) == restarted && windows->isVisible(window))
+                windows->requestClose(window);
         }
+        windows->sync();
+        QTest::qWait(200);
+    }
+    if (restarted != 0 && processRuns(restarted)) {
+        ::kill(pid_t(restarted), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(!processRuns(restarted), kTimeoutMs);
-        if (processRuns(restarted))
-            ::kill(pid_t(restarted), SIGKILL);
     }
     restarted = 0;
     fixture::removeLockLeftovers(temporary.path());
@@ -206,6 +213,8 @@ void tst_Restart::restartHandsOverTheList()
         for (const QString &path : paths)
             upper << QDir::cleanPath(path).toUpper();
         QCOMPARE(QString::fromLocal8Bit(listSeen), upper.join(QLatin1Char('\n')));
+        // Reading the list removes it: the new process took it.
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(listFile), "the new process reads the list", kTimeoutMs);
     } else {
         QVERIFY2(listSeen.isEmpty(), "no list is written for the new process");
     }
