@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -40,10 +39,13 @@ const char *const kPlaceRequestName = "reportPlaceRequest";
 
 QPixmap grabMainWindow()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (mainWindow == nullptr || screen == nullptr)
+    if (mainWindow == nullptr)
         return QPixmap();
-    return screen->grabWindow(mainWindow->winId(), 0, 0, -1, -1);
+    // The window draws itself into the picture rather than being read off
+    // the screen: the menu the report was chosen from has just closed over
+    // the window, and the screen keeps its pixels until the window has
+    // painted again.
+    return mainWindow->grab();
 }
 
 // Sets a cell's text; a cell the program does not give is left out.
