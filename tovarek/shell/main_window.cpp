@@ -396,6 +396,7 @@ void MainWindow::onLoadingListStart()
         disconnect(this, &MainWindow::updateProgressBar, this, &MainWindow::onUpdateProgressBar);
         disconnect(this, &MainWindow::updateProgressMode, this, &MainWindow::onUpdateProgressMode);
     }
+    runHadFiles = false;
     connect(this, &MainWindow::updateProgressBar, this, &MainWindow::onUpdateProgressBar, Qt::BlockingQueuedConnection);
     connect(this, &MainWindow::updateProgressMode, this, &MainWindow::onUpdateProgressMode);
 
@@ -438,6 +439,7 @@ void MainWindow::onLoadingListStart()
 
 void MainWindow::onUpdateProgressBar(int percent)
 {
+    runHadFiles = true;
     if (progressDialog)
         progressDialog->setValue(percent);
 }
@@ -484,11 +486,12 @@ void MainWindow::onLoadingListEnd(bool playFirst)
     QString text;
     switch (error) {
     case TQ_FILE_ERROR_NONE:
-        // A run that found nothing to add would otherwise end without a
-        // word, as if the folder or card had been loaded.
-        if (!cancelled && !hasNewItem(list)) {
+        // A run that was asked to open something (a folder, files, the
+        // card) or given files, and added none, would otherwise end without
+        // a word, as if they had been loaded. An empty list file asks for
+        // nothing.
+        if (!cancelled && (playFirst || runHadFiles) && !hasNewItem(list))
             controlWidget->showNoPlayFileMessage();
-        }
         return;
     case TQ_FILE_ERROR_DUPLICATED:
         text = QObject::tr("TQSTRING_DUPLICATED_FILE");

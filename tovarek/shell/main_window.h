@@ -134,6 +134,8 @@ private:
     // Set once the window has closed: a run that ends after it only tears
     // its dialog down.
     bool closing = false;
+    // The run being shown reported progress: it was given files.
+    bool runHadFiles = false;
 };
 
 // The geometry to restore on the next start: a QWidget::saveGeometry blob
