@@ -1,6 +1,7 @@
 #include "media/av_player.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,36 @@ int interruptCallback(void *opaque)
 qint64 toMs(int64_t value, AVRational timeBase)
 {
     return av_rescale_q(value, timeBase, AVRational {1, 1000});
+}
+
+// Whether the container's headers already say all that playback needs of
+// every stream: an MP4 does (sizes, rates, times, the decoder's set-up).
+// FFmpeg's probe would first decode seven H.264 frames to guess a decode
+// delay nothing here uses: a third of the wait for the first picture.
+bool headersSuffice(const AVFormatContext *format)
+{
+    if (!format->iformat || !strstr(format->iformat->name, "mp4") || format->nb_streams == 0)
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        const AVCodecParameters *par = stream->codecpar;
+        if (stream->duration <= 0 || stream->start_time == AV_NOPTS_VALUE)
+            return false;
+        switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0
+                || stream->avg_frame_rate.num <= 0)
+                return false;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            if (par->codec_id == AV_CODEC_ID_NONE || par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)
+                return false;
+            break;
+        default:
+            break; // the text track of the GPS sentences, never played
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -579,7 +610,7 @@ std::unique_ptr<AVPlayer::LoadResult> AVPlayer::openMedia(const QByteArray &path
     format->fps_probe_size = 0;
     std::unique_ptr<AVPlayer::LoadResult> result(new AVPlayer::LoadResult);
     result->format = format;
-    if (avformat_find_stream_info(format, nullptr) < 0)
+    if (!headersSuffice(format) && avformat_find_stream_info(format, nullptr) < 0)
         return nullptr;
 
     const AVCodec *decoder = nullptr;
