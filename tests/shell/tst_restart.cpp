@@ -134,11 +134,15 @@ void tst_Restart::restartHandsOverTheList_data()
     QTest::addColumn<int>("recordings");
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<bool>("listArgument");
+    QTest::addColumn<int>("pick"); // the language entry: 1 Russian, 99 automatic
+    QTest::addColumn<QString>("systemLocale");
 
-    QTest::newRow("three recordings") << 3 << "" << true;
-    QTest::newRow("empty list: no argument") << 0 << "" << false;
-    QTest::newRow("empty list: an old list file is not passed on") << 0 << "old list" << false;
-    QTest::newRow("list file cannot be written: no argument") << 2 << "folder" << false;
+    QTest::newRow("three recordings") << 3 << "" << true << 1 << "";
+    QTest::newRow("empty list: no argument") << 0 << "" << false << 1 << "";
+    QTest::newRow("empty list: an old list file is not passed on") << 0 << "old list" << false << 1 << "";
+    QTest::newRow("list file cannot be written: no argument") << 2 << "folder" << false << 1 << "";
+    // Stored English on a Russian system: Auto changes the language.
+    QTest::newRow("automatic on a Russian system") << 1 << "" << true << 99 << "ru_RU.UTF-8";
 }
 
 void tst_Restart::restartHandsOverTheList()
@@ -146,6 +150,8 @@ void tst_Restart::restartHandsOverTheList()
     QFETCH(int, recordings);
     QFETCH(QString, obstacle);
     QFETCH(bool, listArgument);
+    QFETCH(int, pick);
+    QFETCH(QString, systemLocale);
 
     QStringList paths;
     fixture::Tree tree;
@@ -172,6 +178,10 @@ void tst_Restart::restartHandsOverTheList()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    if (!systemLocale.isEmpty()) {
+        environment.insert(QStringLiteral("LC_ALL"), systemLocale);
+        environment.insert(QStringLiteral("LANG"), systemLocale);
+    }
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::ForwardedChannels);
 
@@ -193,7 +203,7 @@ void tst_Restart::restartHandsOverTheList()
     QSignalSpy finished(&first, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(finished.isValid());
     first.start(QStringLiteral(TOVAREK_RESTART_HELPER),
-                QStringList {QStringLiteral(TOVAREK_EXECUTABLE), QStringLiteral("1")} + paths);
+                QStringList {QStringLiteral(TOVAREK_EXECUTABLE), QString::number(pick)} + paths);
     QVERIFY2(first.waitForStarted(kTimeoutMs), "the restart helper starts");
     const auto firstPid = quint32(first.processId());
     QVERIFY2(finished.wait(kTimeoutMs), "the first process ends after starting the new one");
@@ -222,7 +232,7 @@ void tst_Restart::restartHandsOverTheList()
         QVERIFY(QFileInfo(listFile).isDir());
 
     QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("language_option")).toInt(), 1);
+    QCOMPARE(settings.value(QStringLiteral("language_option")).toInt(), pick);
     QVERIFY2(!settings.contains(QStringLiteral("mph_option")), "the speed unit follows the new language");
     QVERIFY(processRuns(restarted));
 }
