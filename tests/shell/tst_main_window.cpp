@@ -4,8 +4,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "listpanel/tq_video_list_widget.h"
+#include "map/tq_map_widget.h"
 #include "platform/tq_settings_store.h"
+#include "playback/tq_control_widget.h"
+#include "playback/tq_draw_rect_widget.h"
+#include "playback/tq_slider.h"
+#include "playback/tq_video_slider.h"
+#include "services/q_progress_indicator.h"
+#include "services/tq_tool_button.h"
 #include "shell/main_window.h"
+#include "shell/tq_toggle_widget.h"
+#include "support/fake_system.h"
 
 namespace {
 
@@ -64,6 +80,14 @@ private slots:
     void init();
     void normalizeGeometry_data();
     void normalizeGeometry();
+    // First: these share one window. The player is one per process and its
+    // video widget goes into the window's tree, so it dies with the first
+    // window destroyed; the frame tests after them make windows of their own
+    // and look only at the frame.
+    void widgetTree();
+    void fullScreenNeedsMediaUnlessForced();
+    void controlBandHidesInFullScreen();
+    void escapeAndDeleteBelongToTheWindow();
     void firstStartOpensAtMinimumSize();
     void storedGeometryRoundTrip();
     void maximisedFlagComesBackNormal();
@@ -72,14 +96,38 @@ private slots:
     void windowLoadedAtEveryShow();
 
 private:
+    // The window of the first four tests, closed by the last of them.
+    MainWindow *shared();
+
     QTemporaryDir config;
+    QTimer dialogCloser;
+    MainWindow *sharedWindow = nullptr;
 };
+
+MainWindow *tst_MainWindow::shared()
+{
+    if (!sharedWindow) {
+        sharedWindow = new MainWindow;
+        sharedWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    return sharedWindow;
+}
 
 void tst_MainWindow::initTestCase()
 {
     QVERIFY2(config.isValid(), "temporary folder needed for the settings");
     // Before the first QSettings of the process, which fixes the folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // No card: a shown window asks for a folder 100 ms after its first
+    // show; the dialog is cancelled, as these tests load nothing.
+    const QString system = config.filePath(QStringLiteral("system"));
+    QVERIFY(QDir().mkpath(system));
+    QVERIFY(fixture::FakeSystem(system).install());
+    connect(&dialogCloser, &QTimer::timeout, this, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            QMetaObject::invokeMethod(modal, "reject");
+    });
+    dialogCloser.start(50);
 }
 
 void tst_MainWindow::init()
@@ -235,6 +283,126 @@ void tst_MainWindow::windowLoadedAtEveryShow()
     window.hide();
     window.show();
     QCOMPARE(loaded.count(), 2);
+}
+
+void tst_MainWindow::widgetTree()
+{
+    MainWindow &window = *shared();
+    auto *list = window.findChild<TQVideoListWidget *>();
+    auto *map = window.findChild<TQMapWidget *>();
+    auto *box = window.findChild<TQToggleWidget *>();
+    auto *bar = window.findChild<TQVideoSlider *>();
+    auto *panel = window.findChild<TQControlWidget *>();
+    auto *overlay = window.findChild<TQDrawRectWidget *>();
+    auto *spinner = window.findChild<QProgressIndicator *>();
+    QVERIFY(list && map && box && bar && panel && overlay && spinner);
+
+    // Right column: the map box over the list, 320 px wide.
+    QWidget *right = list->parentWidget();
+    QCOMPARE(right->minimumWidth(), 320);
+    QCOMPARE(right->maximumWidth(), 320);
+    QCOMPARE(box->parentWidget(), right);
+    QCOMPARE(map->parentWidget(), box);
+    QCOMPARE(box->minimumHeight(), 360);
+    QCOMPARE(box->maximumHeight(), 360);
+    QCOMPARE(box->expandedHeight, 360);
+    // Left column: the control band of 90 px holds the 20 px bar over the
+    // panel; the spinner sits hidden on the overlay, over the picture.
+    QWidget *band = bar->parentWidget();
+    QCOMPARE(panel->parentWidget(), band);
+    QCOMPARE(band->maximumHeight(), 90);
+    QCOMPARE(band->minimumHeight(), 90);
+    QCOMPARE(bar->maximumHeight(), 20);
+    QCOMPARE(spinner->parentWidget()->parentWidget(), overlay);
+    QVERIFY(spinner->isHidden());
+    QCOMPARE(band->parentWidget(), overlay->parentWidget()->parentWidget());
+    // Opens idle: nothing to play, the bar off, the map on its picture.
+    QVERIFY(!bar->slider->isEnabled());
+    QVERIFY(!panel->nextFrameButton->isEnabled());
+    QVERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::fullScreenNeedsMediaUnlessForced()
+{
+    MainWindow &window = *shared();
+    window.show();
+    window.setGeometry(100, 80, 1100, 780);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *bar = window.findChild<TQVideoSlider *>();
+    auto *overlay = window.findChild<TQDrawRectWidget *>();
+    const QByteArray before = window.saveGeometry();
+
+    // Nothing loaded: a double click on the picture and the slot alike do
+    // nothing.
+    QTest::mouseDClick(overlay, Qt::LeftButton, Qt::NoModifier, overlay->rect().center());
+    window.onFullScreen(nullptr, false);
+    QVERIFY(!window.isFullScreenMode());
+
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(window.isFullScreenMode());
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    QCOMPARE(bar->maximumWidth(), qMax(screenWidth / 2, 800));
+    QCOMPARE(bar->parentWidget()->parentWidget(), overlay);
+    QVERIFY(bar->parentWidget()->isVisible());
+
+    // Closing in full screen keeps the geometry from before it; the close
+    // handling is called directly, the window stays for the next tests.
+    QCloseEvent close;
+    QApplication::sendEvent(&window, &close);
+    QCOMPARE(platform::openSettings()->value(QStringLiteral("geometry")).toByteArray(), ::normalizeGeometry(before));
+    // Without media only a forced call leaves (as the end of the list does).
+    window.onCancelFullScreen();
+    QVERIFY(window.isFullScreenMode());
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::controlBandHidesInFullScreen()
+{
+    MainWindow &window = *shared();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *band = window.findChild<TQVideoSlider *>()->parentWidget();
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(window.isFullScreenMode());
+    QVERIFY(band->isVisible());
+    // The designed 5 s without the cursor near the band.
+    QTRY_VERIFY_WITH_TIMEOUT(band->isHidden(), 15000);
+    QVERIFY(window.isFullScreenMode());
+
+    // Leaving brings the band back into the left column, shown.
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(!window.isFullScreenMode());
+    QVERIFY(band->isVisible());
+    QVERIFY(band->parentWidget() != window.findChild<TQDrawRectWidget *>());
+    // With nothing to leave, the cancel does nothing.
+    window.onCancelFullScreen();
+    QVERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::escapeAndDeleteBelongToTheWindow()
+{
+    MainWindow &window = *shared();
+    qApp->installEventFilter(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // In another window of the program the keys keep their usual meaning.
+    QLineEdit other;
+    other.setText(QStringLiteral("abc"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.setCursorPosition(0);
+    QTest::keyClick(&other, Qt::Key_Delete);
+    QCOMPARE(other.text(), QStringLiteral("bc"));
+
+    // Within the window Delete is taken, even from a line edit.
+    auto *edit = new QLineEdit(QStringLiteral("xyz"), window.findChild<TQVideoListWidget *>());
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QStringLiteral("xyz"));
+    qApp->removeEventFilter(&window);
+    window.close();
 }
 
 QTEST_MAIN(tst_MainWindow)
