@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/tq_x11_windows.h"
+#include "support/fake_system.h"
+#include "support/fixture_files.h"
 #include "support/lock_leftovers.h"
 #include "support/x_client.h"
 
@@ -23,7 +25,10 @@ using platform::TQX11Windows;
 // X display without a window manager. Every copy gets the same settings and
 // temporary folders of the test's own, so copies see each other's lock and
 // nothing outside the test is touched. The program's boxes are closed the way
-// a user closes them, with a close request to their window.
+// a user closes them, with a close request to their window. The card
+// detection looks at an empty fake system, so no card of the machine counts;
+// a plain start is given an empty list file, which loads nothing and leaves
+// the window idle (without it the first show asks for a folder).
 
 namespace {
 
@@ -53,6 +58,8 @@ private:
     QProcess *start(const QStringList &arguments = QStringList());
     // The visible window of `process` titled `title` (any title when null).
     TQX11Windows::WindowId findWindow(QProcess *process, const QString &title = QString());
+    // A visible window of the process other than `main`.
+    TQX11Windows::WindowId findOtherWindow(QProcess *process, TQX11Windows::WindowId main);
     QRect geometryOf(TQX11Windows::WindowId window);
     // Motif hints with decorations present and none asked for.
     bool isFrameless(TQX11Windows::WindowId window);
@@ -61,6 +68,7 @@ private:
 
     QTemporaryDir config;
     QTemporaryDir temporary;
+    QTemporaryDir system;
     std::vector<std::unique_ptr<QProcess>> processes;
     std::unique_ptr<TQX11Windows> windows;
     std::unique_ptr<fixture::XClient> x;
@@ -69,6 +77,8 @@ private:
 void tst_Application::initTestCase()
 {
     QVERIFY2(config.isValid() && temporary.isValid(), "temporary folders needed for the program's state");
+    QVERIFY2(system.isValid(), "temporary folder for the fake system");
+    QVERIFY(fixture::FakeSystem(system.path()).install());
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
     windows = std::make_unique<TQX11Windows>();
     QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
@@ -108,7 +118,14 @@ QProcess *tst_Application::start(const QStringList &arguments)
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(QStringLiteral(TOVAREK_EXECUTABLE), arguments);
+    QStringList args = arguments;
+    if (args.isEmpty()) {
+        // Read and deleted by each start, so written afresh.
+        const QString list = temporary.filePath(QStringLiteral("empty_list.txt"));
+        fixture::writeFile(list, QByteArray());
+        args << list;
+    }
+    process->start(QStringLiteral(TOVAREK_EXECUTABLE), args);
     processes.push_back(std::move(process));
     return processes.back().get();
 }
@@ -122,6 +139,18 @@ TQX11Windows::WindowId tst_Application::findWindow(QProcess *process, const QStr
     for (const auto window : list) {
         if (windows->processId(window) == pid && windows->isVisible(window)
             && (title.isNull() || windows->title(window) == title))
+            return window;
+    }
+    return 0;
+}
+
+TQX11Windows::WindowId tst_Application::findOtherWindow(QProcess *process, TQX11Windows::WindowId main)
+{
+    const auto pid = quint32(process->processId());
+    if (pid == 0)
+        return 0;
+    for (const auto window : windows->topLevelWindows()) {
+        if (window != main && windows->processId(window) == pid && windows->isVisible(window))
             return window;
     }
     return 0;
@@ -170,12 +199,13 @@ void tst_Application::firstStartShowsTheWindow()
     QCOMPARE(geometryOf(window).size(), QSize(1088, 758));
     QVERIFY2(isFrameless(window), "the window asks for no system frame");
 
-    // The style sheet paints the window's background; once that colour shows
-    // in the middle of the window, the first picture is complete.
+    // The style sheet paints the window's background, which shows in the
+    // margin around the columns; once that colour shows there, half-way
+    // down, the first picture is complete.
     const QRect area = geometryOf(window);
     QScreen *screen = QGuiApplication::primaryScreen();
     QImage shot;
-    QTRY_VERIFY2_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage()).pixelColor(area.center())
+    QTRY_VERIFY2_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage()).pixelColor(area.left() + 2, area.center().y())
                                   == QColor(0x31, 0x33, 0x4A),
                               "the window is drawn in the style sheet's background colour", startTimeoutMs);
     QVERIFY2(shot.save(QStringLiteral(TOVAREK_SCREENSHOT)), TOVAREK_SCREENSHOT);
@@ -273,6 +303,13 @@ void tst_Application::otherArgumentsStartNormally()
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(process, QStringLiteral("ZK_Ostrel"))) != 0,
                               "not uninstall mode: the window opens", startTimeoutMs);
+    // A normal start without a list file or a card asks for a folder.
+    TQX11Windows::WindowId dialog = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((dialog = findOtherWindow(process, window)) != 0, "the folder dialog opens",
+                              startTimeoutMs);
+    windows->requestClose(dialog);
+    windows->sync();
+    QTRY_VERIFY_WITH_TIMEOUT(findOtherWindow(process, window) == 0, startTimeoutMs);
     windows->requestClose(window);
     windows->sync();
     QVERIFY(process->waitForFinished(startTimeoutMs));
