@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/tq_box_types.h"
 #include "formats/tq_box_walk.h"
 #include "formats/tq_byte_io.h"
 
@@ -25,13 +26,10 @@
 
 namespace {
 
-using tqbytes::boxCode;
 using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::readBe32;
 using tqbytes::seekTo;
-
-constexpr uint32_t typeStsd = boxCode("stsd");
 
 constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
 // "stsd": header, version/flags, entry count, first entry's size.
@@ -47,17 +45,6 @@ constexpr unsigned stcoTableOffset = 16;
 constexpr unsigned textLengthBytes = 2;
 // Each sample buffer holds the text, then zeros (at least one NUL).
 constexpr unsigned sampleZeroTail = 3;
-
-uint32_t codeOf(const char *type)
-{
-    uint32_t code = 0;
-    bool ended = false;
-    for (int i = 0; i < 4; ++i) {
-        ended = ended || type[i] == '\0';
-        code = (code << 8) | (ended ? 0u : uint32_t(uint8_t(type[i])));
-    }
-    return code;
-}
 
 // Number of 32-bit entries of a table at boxOffset + tableOffset that lie
 // both inside the box and inside the file: counts come from the file and
@@ -182,7 +169,7 @@ void TQAtomPath::setPath(const char *type, ...)
     va_start(args, type);
     for (const char *t = type; t; t = va_arg(args, const char *)) {
         if (pathLength < MaxLevels)
-            types[pathLength++] = codeOf(t);
+            types[pathLength++] = tqbox::type(t);
     }
     va_end(args);
 }
@@ -217,7 +204,7 @@ void TQAtomPath::findInFile()
 
 bool TQAtomPath::matchesFormat(uint32_t type, unsigned boxStart, unsigned boxSize)
 {
-    if (!file || type != typeStsd)
+    if (!file || type != tqbox::kStsd)
         return false;
     char entryFormat[formatBytes] = {};
     const size_t wanted = boxSize > stsdFormatOffset ? std::min(boxSize - stsdFormatOffset, formatBytes) : 0;

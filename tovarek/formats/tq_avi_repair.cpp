@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include "formats/tq_byte_io.h"
+#include "formats/tq_riff_codes.h"
 #include "platform/tq_file_ops.h"
 #include "platform/tq_win_file.h"
 
@@ -40,20 +41,7 @@ namespace {
 using tqbytes::le16At;
 using tqbytes::le32At;
 using tqbytes::putLe32;
-using tqbytes::riffCode;
-
-constexpr uint32_t kRiff = riffCode("RIFF");
-constexpr uint32_t kList = riffCode("LIST");
-constexpr uint32_t kMovi = riffCode("movi");
-constexpr uint32_t kHdrl = riffCode("hdrl");
-constexpr uint32_t kStrl = riffCode("strl");
-constexpr uint32_t kStrh = riffCode("strh");
-constexpr uint32_t kStrd = riffCode("strd");
-constexpr uint32_t kAvih = riffCode("avih");
-constexpr uint32_t kVids = riffCode("vids");
-constexpr uint32_t kAuds = riffCode("auds");
-constexpr uint32_t kTxts = riffCode("txts");
-constexpr uint32_t kIdx1 = riffCode("idx1");
+using namespace tqriff;
 
 constexpr int kMaxStreams = 4;
 // The scan stops once more than 8,000 entries are collected.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "formats/tq_box_walk.h"
+#include "formats/tq_box_types.h"
 #include "formats/tq_byte_io.h"
 
 // Every box starts with a 32-bit big-endian size that counts the 8-byte
@@ -24,20 +25,14 @@
 namespace {
 
 using tqbytes::be32At;
-using tqbytes::boxCode;
 using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::seekTo;
 
-constexpr uint32_t typeMvhd = boxCode("mvhd");
-constexpr uint32_t typeUdat = boxCode("udat");
-constexpr uint32_t typeEmto = boxCode("EMTO");
-
 // Boxes whose payload is a sequence of boxes.
-constexpr uint32_t containerTypes[] = {
-    boxCode("moov"), boxCode("trak"), boxCode("udta"), boxCode("tref"), boxCode("imap"),
-    boxCode("mdia"), boxCode("minf"), boxCode("stbl"), boxCode("edts"), boxCode("mdra"),
-    boxCode("rmra"), boxCode("imag"), boxCode("vnrp"), boxCode("dinf"),
+constexpr uint32_t kContainerTypes[] = {
+    tqbox::kMoov, tqbox::kTrak, tqbox::kUdta, tqbox::kTref, tqbox::kImap, tqbox::kMdia, tqbox::kMinf,
+    tqbox::kStbl, tqbox::kEdts, tqbox::kMdra, tqbox::kRmra, tqbox::kImag, tqbox::kVnrp, tqbox::kDinf,
 };
 
 const char *const modelWords[] = {"VELKOR", "TRUSKO", "PLIM", "LUDREV"};
@@ -51,7 +46,7 @@ constexpr int maxDepth = 32;
 
 bool isContainer(uint32_t type)
 {
-    for (uint32_t t : containerTypes) {
+    for (uint32_t t : kContainerTypes) {
         if (t == type)
             return true;
     }
@@ -103,7 +98,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
     while (boxes.next()) {
         const uint32_t type = boxes.type();
         const uint32_t boxSize = boxes.size();
-        if (type == typeMvhd) {
+        if (type == tqbox::kMvhd) {
             unsigned char fields[mvhdFieldsSize];
             if (std::fread(fields, 1, sizeof fields, file) == sizeof fields) {
                 const uint32_t timeScale = be32At(fields + 12);
@@ -113,7 +108,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
                 if (mode == ModeUserData && udatSeen)
                     return;
             }
-        } else if (mode == ModeUserData && type == typeUdat) {
+        } else if (mode == ModeUserData && type == tqbox::kUdat) {
             delete[] udatCopy;
             udatCopy = nullptr;
             udatLength = 0;
@@ -129,7 +124,7 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             udatSeen = true;
             if (durationMs != 0)
                 return;
-        } else if (mode == ModeProbe && type == typeEmto) {
+        } else if (mode == ModeProbe && type == tqbox::kEmto) {
             char text[emtoMaxBytes + 1] = {};
             const size_t wanted = boxSize > boxHeaderSize ? std::min(boxSize - boxHeaderSize, emtoMaxBytes) : 0;
             const size_t got = std::fread(text, 1, wanted, file);

@@ -19,6 +19,7 @@
 #include "formats/tq_atom_path.h"
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_byte_io.h"
+#include "formats/tq_riff_codes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
     // payload is read no further than length even if the NUL is missing.
     if (!chunk || length <= 0)
         return false;
-    if (std::memcmp(chunk, "strd", 4) != 0)
+    if (tqbytes::le32At(chunk) != tqriff::kStrd)
         return false;
     const char *text = reinterpret_cast<const char *>(chunk) + 8;
     const void *nul = std::memchr(text, '\0', size_t(length));
