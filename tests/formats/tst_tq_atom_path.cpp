@@ -59,11 +59,11 @@ QByteArray textTrackFile(const QByteArray &mdatPayload, const QByteArray &stblBo
 }
 
 // Seven 10-byte text samples "sample 0" ... "sample 6" stored back to back.
-const int sampleCount = 7;
+const int kSampleCount = 7;
 QByteArray sevenSamples()
 {
     QByteArray out;
-    for (int i = 0; i < sampleCount; ++i)
+    for (int i = 0; i < kSampleCount; ++i)
         out += fixture::textSample("sample " + QByteArray::number(i));
     return out;
 }

@@ -40,7 +40,7 @@ namespace {
 // with the model line in its strd chunk.
 QByteArray recording(quint32 seconds = 10)
 {
-    fixture::AviBuilder b = fixture::cameraRecording(fixture::cameraModelLine, seconds * 30);
+    fixture::AviBuilder b = fixture::cameraRecording(fixture::kCameraModelLine, seconds * 30);
     b.main.totalFrames = seconds * 30;
     return b.build();
 }

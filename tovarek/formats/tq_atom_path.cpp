@@ -31,20 +31,20 @@ using tqbytes::fileSize32;
 using tqbytes::readBe32;
 using tqbytes::seekTo;
 
-constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
+constexpr unsigned kBoxHeaderSize = TQBoxWalk::kHeaderSize;
 // "stsd": header, version/flags, entry count, first entry's size.
-constexpr unsigned stsdFormatOffset = 20;
-constexpr unsigned formatBytes = 10;
+constexpr unsigned kStsdFormatOffset = 20;
+constexpr unsigned kFormatBytes = 10;
 // "stsz": header, version/flags, then sample size and count.
-constexpr unsigned stszFieldsOffset = 12;
-constexpr unsigned stszTableOffset = 20;
+constexpr unsigned kStszFieldsOffset = 12;
+constexpr unsigned kStszTableOffset = 20;
 // "stco": header, version/flags, then entry count and the offsets.
-constexpr unsigned stcoCountOffset = 12;
-constexpr unsigned stcoTableOffset = 16;
+constexpr unsigned kStcoCountOffset = 12;
+constexpr unsigned kStcoTableOffset = 16;
 // Every text sample starts with a 16-bit length that is skipped.
-constexpr unsigned textLengthBytes = 2;
+constexpr unsigned kTextLengthBytes = 2;
 // Each sample buffer holds the text, then zeros (at least one NUL).
-constexpr unsigned sampleZeroTail = 3;
+constexpr unsigned kSampleZeroTail = 3;
 
 // Number of 32-bit entries of a table at boxOffset + tableOffset that lie
 // both inside the box and inside the file: counts come from the file and
@@ -93,15 +93,15 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
 
     uint32_t sampleSize = 0;
     uint32_t sampleCount = 0;
-    if (!seekTo(file, uint64_t(stszOffset) + stszFieldsOffset) || !readBe32(file, &sampleSize)
+    if (!seekTo(file, uint64_t(stszOffset) + kStszFieldsOffset) || !readBe32(file, &sampleSize)
         || !readBe32(file, &sampleCount))
         return true;
     if (sampleSize == 0 && sampleCount == 0)
         return true;
     std::vector<uint32_t> sizeTable;
     if (sampleSize == 0) {
-        const uint32_t entries = std::min(sampleCount, tableRoom(stszOffset, stszSize, stszTableOffset, total));
-        sizeTable = readTable(file, uint64_t(stszOffset) + stszTableOffset, entries);
+        const uint32_t entries = std::min(sampleCount, tableRoom(stszOffset, stszSize, kStszTableOffset, total));
+        sizeTable = readTable(file, uint64_t(stszOffset) + kStszTableOffset, entries);
     }
 
     path.setPath("stbl", "stco", nullptr);
@@ -112,24 +112,24 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
     const uint32_t stcoSize = path.sizes[1];
 
     uint32_t entryCount = 0;
-    if (!seekTo(file, uint64_t(stcoOffset) + stcoCountOffset) || !readBe32(file, &entryCount))
+    if (!seekTo(file, uint64_t(stcoOffset) + kStcoCountOffset) || !readBe32(file, &entryCount))
         return true;
-    entryCount = std::min(entryCount, tableRoom(stcoOffset, stcoSize, stcoTableOffset, total));
+    entryCount = std::min(entryCount, tableRoom(stcoOffset, stcoSize, kStcoTableOffset, total));
     const uint32_t n = sampleSize != 0 ? entryCount : std::min(uint32_t(sizeTable.size()), entryCount);
-    const std::vector<uint32_t> chunkOffsets = readTable(file, uint64_t(stcoOffset) + stcoTableOffset, n);
+    const std::vector<uint32_t> chunkOffsets = readTable(file, uint64_t(stcoOffset) + kStcoTableOffset, n);
 
     // Samples of a well-formed file never overlap, so together they need at most
     // the file's bytes plus their zero tails; a table that points every
     // entry at one large sample stops here instead of exhausting memory.
-    uint64_t budget = uint64_t(total) + uint64_t(sampleZeroTail) * chunkOffsets.size();
+    uint64_t budget = uint64_t(total) + uint64_t(kSampleZeroTail) * chunkOffsets.size();
     samples->reserve(samples->size() + chunkOffsets.size());
     for (size_t i = 0; i < chunkOffsets.size(); ++i) {
         const uint32_t size = sampleSize != 0 ? sampleSize : sizeTable[i];
-        const uint64_t textStart = uint64_t(chunkOffsets[i]) + textLengthBytes;
+        const uint64_t textStart = uint64_t(chunkOffsets[i]) + kTextLengthBytes;
         // Below 2 bytes there is no text; past the end of the file only the
         // bytes that exist are read.
-        const uint64_t length = bytesInFile(textStart, size > textLengthBytes ? size - textLengthBytes : 0, total);
-        const uint64_t bufferSize = length + sampleZeroTail;
+        const uint64_t length = bytesInFile(textStart, size > kTextLengthBytes ? size - kTextLengthBytes : 0, total);
+        const uint64_t bufferSize = length + kSampleZeroTail;
         if (bufferSize > budget)
             break;
         budget -= bufferSize;
@@ -206,9 +206,9 @@ bool TQAtomPath::matchesFormat(uint32_t type, unsigned boxStart, unsigned boxSiz
 {
     if (!file || type != tqbox::kStsd)
         return false;
-    char entryFormat[formatBytes] = {};
-    const size_t wanted = boxSize > stsdFormatOffset ? std::min(boxSize - stsdFormatOffset, formatBytes) : 0;
-    if (wanted > 0 && seekTo(file, uint64_t(boxStart) + stsdFormatOffset))
+    char entryFormat[kFormatBytes] = {};
+    const size_t wanted = boxSize > kStsdFormatOffset ? std::min(boxSize - kStsdFormatOffset, kFormatBytes) : 0;
+    if (wanted > 0 && seekTo(file, uint64_t(boxStart) + kStsdFormatOffset))
         std::fread(entryFormat, 1, wanted, file);
     return std::memcmp(entryFormat, format, strnlen(format, sizeof format)) == 0;
 }
@@ -253,11 +253,11 @@ unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
     if (!path.found)
         return nullptr;
     const uint32_t total = fileSize32(file);
-    const uint64_t payloadStart = uint64_t(path.offsets[0]) + boxHeaderSize;
+    const uint64_t payloadStart = uint64_t(path.offsets[0]) + kBoxHeaderSize;
     const uint32_t boxSize = path.sizes[0];
     // The length is reported as an int.
     const uint64_t payload = std::min<uint64_t>(
-        bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0, total), INT_MAX);
+        bytesInFile(payloadStart, boxSize > kBoxHeaderSize ? boxSize - kBoxHeaderSize : 0, total), INT_MAX);
     unsigned char *buffer = new (std::nothrow) unsigned char[size_t(std::max<uint64_t>(payload, 1))]();
     if (!buffer)
         return nullptr;

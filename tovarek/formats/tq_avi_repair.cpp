@@ -62,11 +62,11 @@ constexpr uint64_t kIndexRoom = 8 + kEntrySize * kMaxEntries;
 // would put the index (and the end of the file) gigabytes away on the card.
 constexpr uint64_t kMaxCutOffOverrun = 16u * 1024 * 1024;
 
-// Offsets past MaxSize are refused here: seek() reports them as Invalid,
+// Offsets past kMaxSize are refused here: seek() reports them as kInvalid,
 // which equals a 0xFFFFFFFF target.
 bool seekAt(TQWinFile &file, uint64_t offset)
 {
-    return offset <= TQWinFile::MaxSize && file.seek(int64_t(offset), TQWinFile::Begin) == offset;
+    return offset <= TQWinFile::kMaxSize && file.seek(int64_t(offset), TQWinFile::Begin) == offset;
 }
 
 // Exactly n bytes at offset, or false.
@@ -270,7 +270,7 @@ void scanMovie(const HeaderInfo &info, MovieWindow &data, uint32_t fileSize, Sca
         // wraps; one cut off by the end of the file may overrun it only a
         // little (kMaxCutOffOverrun).
         const uint64_t chunkEnd = uint64_t(info.moviStart) + off + 8 + size;
-        if (chunkEnd + kIndexRoom > TQWinFile::MaxSize || chunkEnd > fileSize + kMaxCutOffOverrun)
+        if (chunkEnd + kIndexRoom > TQWinFile::kMaxSize || chunkEnd > fileSize + kMaxCutOffOverrun)
             break;
 
         uint32_t flags = 0;
@@ -315,7 +315,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     if (!readU32At(file, 0, &magic) || magic != kRiff || !readU32At(file, 4, &riffSize))
         return false;
     const uint32_t fileSize = file.size();
-    if (fileSize == TQWinFile::Invalid)
+    if (fileSize == TQWinFile::kInvalid)
         return false;
     if (uint64_t(riffSize) + 8 == fileSize)
         return true; // the RIFF covers the file: not cut off
@@ -344,7 +344,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     const uint64_t idx1Pos = uint64_t(info.moviStart) - 4 + moviSize;
     const uint64_t indexBytes = kEntrySize * scan.entries.size();
     const uint64_t newRiffSize = idx1Pos + indexBytes;
-    if (idx1Pos + 8 + indexBytes > TQWinFile::MaxSize)
+    if (idx1Pos + 8 + indexBytes > TQWinFile::kMaxSize)
         return false;
 
     const uint32_t headerSize = info.moviStart;
@@ -441,7 +441,7 @@ bool TQAVIRepair::copyHeader(QString destination, QString source)
     if (!in.open(source, true))
         return false;
     const uint32_t size = in.size();
-    if (size == TQWinFile::Invalid)
+    if (size == TQWinFile::kInvalid)
         return false;
     const uint32_t n = qMin(size, kMaxHeaderCopy);
     std::vector<unsigned char> bytes(n);

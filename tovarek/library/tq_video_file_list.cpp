@@ -18,11 +18,11 @@ std::atomic<bool> TQVideoFileList::cancelRequested(false);
 namespace {
 
 // Accepted files are counted per type for the types 0 to 9.
-constexpr int CountedTypes = 10;
-constexpr unsigned long ProgressPauseMs = 5;
+constexpr int kCountedTypes = 10;
+constexpr unsigned long kProgressPauseMs = 5;
 // Far above any list the restart writes (a path is a few hundred bytes at
 // most, a card holds some thousands of recordings).
-constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
 
 QStringList recordingSubFolders(const QString &folder)
 {
@@ -55,7 +55,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
 
     cancelRequested = false;
     clearNewFlags();
-    int accepted[CountedTypes] = {};
+    int accepted[kCountedTypes] = {};
     // The last percentage sent; each new one is sent once.
     int lastPercent = -1;
 
@@ -66,7 +66,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
             lastPercent = percent;
             if (mainWindow)
                 emit mainWindow->updateProgressBar(percent);
-            QThread::msleep(ProgressPauseMs);
+            QThread::msleep(kProgressPauseMs);
         }
 
         const QString path = urls.at(i - 1).toLocalFile();
@@ -96,7 +96,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
             group = new TQVideoGroup(type);
             groups.append(group);
         }
-        if (group->addItem(onDisk, time) && type >= 0 && type < CountedTypes)
+        if (group->addItem(onDisk, time) && type >= 0 && type < kCountedTypes)
             ++accepted[type];
 
         if (cancelRequested)
@@ -107,7 +107,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
 
     int typesWithFiles = 0;
     int shownType = TQ_TYPE_NONE;
-    for (int type = 0; type < CountedTypes; ++type) {
+    for (int type = 0; type < kCountedTypes; ++type) {
         if (accepted[type] > 0) {
             ++typesWithFiles;
             shownType = type;
@@ -278,10 +278,10 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxListFileBytes)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxListFileBytes)
         return false;
-    const QByteArray bytes = file.read(MaxListFileBytes + 1);
-    if (bytes.size() > MaxListFileBytes || file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file.read(kMaxListFileBytes + 1);
+    if (bytes.size() > kMaxListFileBytes || file.error() != QFileDevice::NoError)
         return false;
 
     urls->clear();
