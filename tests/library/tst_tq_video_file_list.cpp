@@ -103,6 +103,7 @@ private slots:
     void progress();
     void missingFileEndsRun();
     void folderWhereAFileWasExpected();
+    void exitFallsBackToRecovered_data();
     void exitFallsBackToRecovered();
     void upperCasePathsFindLowerCaseFiles();
     void shownGroup_data();
@@ -273,18 +274,45 @@ void tst_TQVideoFileList::folderWhereAFileWasExpected()
     QCOMPARE(list->lastErrorPath, upperClean(folder + "09091830.avi"));
 }
 
-void tst_TQVideoFileList::exitFallsBackToRecovered()
+void tst_TQVideoFileList::exitFallsBackToRecovered_data()
 {
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("expected"); // empty: the run ends with nothing added
+
     // Repaired by an earlier run: only the "_RCVR" file is left, in the
     // letter case the disk has.
-    const QString onDisk = dir.filePath(QStringLiteral("rcvr/dcim/09091830_rcvr.avi"));
-    QVERIFY2(put(onDisk, recording()), qPrintable(onDisk));
+    QTest::newRow("file repaired before")
+        << QStringList {"rcvr/dcim/09091830_rcvr.avi"} << "rcvr/dcim/09091830_exit.avi"
+        << "rcvr/dcim/09091830_rcvr.avi";
+    // The repair renames files, never folders: a folder named with "_EXIT"
+    // points at no "_RCVR" folder.
+    QTest::newRow("_EXIT in a folder name only")
+        << QStringList {"card_rcvr/dcim/09091830.avi"} << "card_exit/dcim/09091830.avi" << QString();
+    QTest::newRow("_EXIT in the folder and the file name")
+        << QStringList {"both_exit/dcim/09091830_rcvr.avi", "both_rcvr/dcim/09091830_rcvr.avi"}
+        << "both_exit/dcim/09091830_exit.avi"
+        << "both_exit/dcim/09091830_rcvr.avi";
+}
 
-    list->addFiles(urlsOf({dir.filePath(QStringLiteral("rcvr/dcim/09091830_exit.avi"))}), false);
+void tst_TQVideoFileList::exitFallsBackToRecovered()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    for (const QString &file : onDisk)
+        QVERIFY2(put(dir.filePath(file), recording()), qPrintable(file));
+
+    list->addFiles(urlsOf({dir.filePath(named)}), false);
 
     const TQVideoGroup *normal = list->findGroup(TQ_TYPE_NORMAL);
-    QCOMPARE(itemPaths(normal), QStringList {upperClean(onDisk)});
-    QCOMPARE(normal->items.at(0)->diskPath, onDisk);
+    if (expected.isEmpty()) {
+        QCOMPARE(itemPaths(normal), QStringList());
+        QCOMPARE(log, (QStringList {"started", "100", "end quiet"}));
+        return;
+    }
+    QCOMPARE(itemPaths(normal), QStringList {upperClean(dir.filePath(expected))});
+    QCOMPARE(normal->items.at(0)->diskPath, dir.filePath(expected));
     QVERIFY2(normal->items.at(0)->duration > 0, "the recovered file is probed");
 }
 

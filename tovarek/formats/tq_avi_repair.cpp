@@ -43,6 +43,11 @@ using tqbytes::le32At;
 using tqbytes::putLe32;
 using namespace tqriff;
 
+// The tag in the name of a recording cut off by a power loss, and the one
+// it carries once repaired.
+constexpr char kExitTag[] = "_EXIT";
+constexpr char kRcvrTag[] = "_RCVR";
+
 constexpr int kMaxStreams = 4;
 // The scan stops once more than 8,000 entries are collected.
 constexpr size_t kMaxEntries = 8001;
@@ -430,7 +435,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     }
     file.close();
 
-    repairedPath = recoveredPath(path, QStringLiteral("_EXIT"), QStringLiteral("_RCVR"));
+    repairedPath = repairedName(path);
     renameFile(path, repairedPath);
     return true;
 }
@@ -462,6 +467,16 @@ QString TQAVIRepair::recoveredPath(QString path, QString from, QString to)
     if (!from.isEmpty())
         base.replace(from, to, Qt::CaseInsensitive);
     return QDir::cleanPath(info.absolutePath() + QDir::separator() + base + QLatin1Char('.') + info.suffix());
+}
+
+bool TQAVIRepair::hasExitTag(const QString &path)
+{
+    return QFileInfo(path).fileName().contains(QLatin1String(kExitTag), Qt::CaseInsensitive);
+}
+
+QString TQAVIRepair::repairedName(const QString &path)
+{
+    return recoveredPath(path, QLatin1String(kExitTag), QLatin1String(kRcvrTag));
 }
 
 bool TQAVIRepair::renameFile(QString &from, QString &to)

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "formats/tq_avi_repair.h"
 #include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
@@ -75,12 +76,9 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
         QString onDisk = findOnDisk(path);
         if (onDisk.isEmpty()) {
             // An "_EXIT" recording repaired by an earlier run now carries its
-            // "_RCVR" name.
-            if (path.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive)) {
-                QString recovered = path;
-                recovered.replace(QLatin1String("_EXIT"), QLatin1String("_RCVR"), Qt::CaseInsensitive);
-                onDisk = findOnDisk(recovered);
-            }
+            // "_RCVR" name (its folders keep theirs).
+            if (TQAVIRepair::hasExitTag(path))
+                onDisk = findOnDisk(TQAVIRepair::repairedName(path));
             // A missing file ends the run; what was added so far stays.
             if (onDisk.isEmpty())
                 break;
