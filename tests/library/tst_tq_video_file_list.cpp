@@ -101,6 +101,7 @@ private slots:
 
     void progress_data();
     void progress();
+    void missingFileEndsRun_data();
     void missingFileEndsRun();
     void folderWhereAFileWasExpected();
     void exitFallsBackToRecovered_data();
@@ -243,15 +244,30 @@ void tst_TQVideoFileList::progress()
     QVERIFY2(itemPaths(list->groups.at(0)).isEmpty(), "names without a time add nothing");
 }
 
+void tst_TQVideoFileList::missingFileEndsRun_data()
+{
+    QTest::addColumn<bool>("brokenLink"); // the third name is a link to nothing
+    QTest::addColumn<QString>("named"); // how the third URL names it
+
+    QTest::newRow("not there") << false << "09091832.avi";
+    QTest::newRow("broken symbolic link") << true << "09091832.avi";
+    QTest::newRow("broken symbolic link, other case") << true << "09091832.AVI";
+}
+
 void tst_TQVideoFileList::missingFileEndsRun()
 {
-    const QString folder = dir.filePath(QStringLiteral("missing/dcim/"));
+    QFETCH(bool, brokenLink);
+    QFETCH(QString, named);
+
+    const QString folder = dir.filePath(QStringLiteral("missing %1/dcim/").arg(QTest::currentDataTag()));
     const QStringList present = {folder + "09091830.avi", folder + "09091831.avi"};
     const QString after = folder + "09091833.avi";
     for (const QString &p : present + QStringList {after})
         QVERIFY2(put(p, recording()), qPrintable(p));
+    if (brokenLink)
+        QVERIFY(QFile::link(folder + "nowhere.avi", folder + "09091832.avi"));
 
-    list->addFiles(urlsOf(present + QStringList {folder + "09091832.avi", after}), true);
+    list->addFiles(urlsOf(present + QStringList {folder + named, after}), true);
 
     QCOMPARE(log, (QStringList {"started", "25", "50", "75", "end play"}));
     QCOMPARE(itemPaths(list->groups.at(0)), (QStringList {upperClean(present.at(0)), upperClean(present.at(1))}));

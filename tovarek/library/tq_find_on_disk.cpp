@@ -144,6 +144,10 @@ QString findOnDisk(const QString &path)
         if (found.isEmpty())
             return QString();
         base = joined(base, found);
+        // A listing names broken symbolic links too; a name that leads
+        // nowhere is missing, like one that is not there at all.
+        if (!QFileInfo::exists(base))
+            return QString();
     }
     return base;
 }
