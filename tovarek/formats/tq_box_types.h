@@ -48,6 +48,10 @@ constexpr uint32_t kStsz = type("stsz");
 constexpr uint32_t kStsc = type("stsc");
 constexpr uint32_t kStco = type("stco");
 
+// The first byte of the file is the highest of the value.
+static_assert(kMoov == 0x6D6F6F76u, "box types read big-endian");
+static_assert(type("ab") == 0x61620000u, "short names padded with zero bytes");
+
 } // namespace tqbox
 
 #endif // FORMATS_TQ_BOX_TYPES_H

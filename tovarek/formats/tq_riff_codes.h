@@ -61,6 +61,10 @@ constexpr uint32_t kVids = code("vids");
 constexpr uint32_t kAuds = code("auds");
 constexpr uint32_t kTxts = code("txts");
 
+// The first byte of the file is the lowest of the value.
+static_assert(kRiff == 0x46464952u, "RIFF codes read little-endian");
+static_assert(sameNoCase(code("STRH"), kStrh) && !sameNoCase(code("strx"), kStrh), "letter case only");
+
 } // namespace tqriff
 
 #endif // FORMATS_TQ_RIFF_CODES_H
