@@ -41,7 +41,18 @@ namespace {
 using tqbytes::le16At;
 using tqbytes::le32At;
 using tqbytes::putLe32;
-using namespace tqriff;
+using tqriff::kAuds;
+using tqriff::kAvih;
+using tqriff::kHdrl;
+using tqriff::kIdx1;
+using tqriff::kList;
+using tqriff::kMovi;
+using tqriff::kRiff;
+using tqriff::kStrd;
+using tqriff::kStrh;
+using tqriff::kStrl;
+using tqriff::kTxts;
+using tqriff::kVids;
 
 // The tag in the name of a recording cut off by a power loss, and the one
 // it carries once repaired.
