@@ -8,11 +8,11 @@
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
 
-using fixture::cardReaderBus;
 using fixture::FakeSystem;
+using fixture::kCardReaderBus;
+using fixture::kSataBus;
+using fixture::kUsbBus;
 using fixture::mkfsFat;
-using fixture::sataBus;
-using fixture::usbBus;
 
 namespace {
 
@@ -45,14 +45,14 @@ bool addVolume(FakeSystem &system, const FakeVolume &volume)
 {
     const int count = system.diskCount();
     const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
-    QString bus = cardReaderBus;
+    QString bus = kCardReaderBus;
     QByteArray removable = "1";
     QByteArray size = "3911680";
     if (volume.kind == QLatin1String("usb")) {
-        bus = usbBus;
+        bus = kUsbBus;
         removable = "0";
     } else if (volume.kind == QLatin1String("fixed")) {
-        bus = sataBus;
+        bus = kSataBus;
         removable = "0";
     } else if (volume.kind == QLatin1String("nomedia")) {
         size = "0";
