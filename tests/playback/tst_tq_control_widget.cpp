@@ -69,7 +69,7 @@ void reject(QFileDialog *dialog)
 
 QByteArray recording()
 {
-    return fixture::cameraRecording(fixture::cameraModelLine, 300).build();
+    return fixture::cameraRecording(fixture::kCameraModelLine, 300).build();
 }
 
 int itemCount()

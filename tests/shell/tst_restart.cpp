@@ -157,7 +157,7 @@ void tst_Restart::restartHandsOverTheList()
     fixture::Tree tree;
     for (int i = 0; i < recordings; ++i) {
         const QString name = QStringLiteral("DCIM/100MEDIA/20240517_08%1000.AVI").arg(i, 2, 10, QLatin1Char('0'));
-        tree.insert(name, fixture::cameraRecording(fixture::cameraModelLine, 300).build());
+        tree.insert(name, fixture::cameraRecording(fixture::kCameraModelLine, 300).build());
         paths << QDir(card.path()).filePath(name);
     }
     QVERIFY(fixture::makeTree(card.path(), tree));

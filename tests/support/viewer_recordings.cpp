@@ -135,7 +135,7 @@ QStringList makeViewerCardFolders(const QString &folder, int normal, int event, 
 
 bool makeFakeCard(FakeSystem &system, QString *mountPoint, QString *error)
 {
-    if (!system.addDisk(QStringLiteral("sdb"), cardReaderBus, "1", "3911680")
+    if (!system.addDisk(QStringLiteral("sdb"), kCardReaderBus, "1", "3911680")
         || !system.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), "3909632")
         || !system.addFatNode(QStringLiteral("sdb1"), QStringLiteral("PLIM"))) {
         *error = QStringLiteral("cannot build the fake card reader (mkfs.fat?)");
