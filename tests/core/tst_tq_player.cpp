@@ -83,6 +83,7 @@ private slots:
     void pauseKeepsTheFrameOnScreen_data();
     void pauseKeepsTheFrameOnScreen();
     void stepThenResumeKeepsTheSteppedFrame();
+    void stepAfterTheEndThenPlay();
 
     void speedSteps_data();
     void speedSteps();
@@ -625,6 +626,20 @@ void tst_TQPlayer::stepThenResumeKeepsTheSteppedFrame()
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.first().first().toLongLong(), qlonglong((first + 3) * kFrameMs));
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() > first + 3, 5000);
+}
+
+void tst_TQPlayer::stepAfterTheEndThenPlay()
+{
+    QSignalSpy ended(player, &TQPlayer::onNatualEnd);
+    QVERIFY(loadAndPlay(makeItem(shortAvi)));
+    QVERIFY(ended.wait(kEndWait));
+    player->seekForward(); // nothing runs: no step
+    QVERIFY(!player->stepped);
+    // Play starts the recording again, with its position reports.
+    QSignalSpy positions(player, &TQPlayer::positionChanged);
+    player->onPlayOrPause();
+    QVERIFY(player->avPlayer()->isPlaying());
+    QVERIFY(positions.wait(3000));
 }
 
 // --------------------------------------------------------- speed and sound
