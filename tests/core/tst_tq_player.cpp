@@ -413,8 +413,14 @@ void tst_TQPlayer::newRecordingWhileLoading()
 {
     TQVideoItem *first = makeItem(avi);
     TQVideoItem *second = makeItem(mp4);
+    QVERIFY(loadAndPlay(makeItem(shortAvi)));
+    QVERIFY(shownFrame() >= 0);
     QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
     player->load(first);
+    // The recording before is no longer shown: the area is black (its lower
+    // half is grey in every picture of ours).
+    const QImage area = player->videoWidget()->grab().toImage();
+    QCOMPARE(QColor(area.pixel(area.width() / 2, area.height() * 3 / 4)), QColor(Qt::black));
     player->load(second);
     QVERIFY(loaded.wait(kLoadWait));
     QVERIFY(!loaded.wait(1000));
