@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@
 #include "listpanel/tq_video_list_widget.h"
 #include "media/av_player.h"
 #include "media/widgets.h"
+#include "playback/tq_control_widget.h"
+#include "playback/tq_released_slider.h"
 #include "services/tq_language.h"
 #include "services/tq_style_sheet.h"
 #include "shell/main_window.h"
@@ -250,11 +254,32 @@ int soakChild(int argc, char *argv[], const QString &folder)
     TQVideoFileList *list = TQVideoFileList::instance();
     TQPlayer *player = TQPlayer::instance();
     MainWindow *window = startViewer();
-    // No card: the folder dialog; the folder comes as a drop instead.
+    auto *controls = window->findChild<TQControlWidget *>();
+    // No card: the folder dialog, cancelled; the folder then comes as a drop
+    // (a window under a modal dialog takes none).
+    auto drop = [window, folder] {
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/card"))});
+        const QPoint at(window->width() / 3, window->height() / 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent event(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+        delete data;
+    };
+    bool dropped = false;
     QTimer dialogs;
-    QObject::connect(&dialogs, &QTimer::timeout, &app, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            QMetaObject::invokeMethod(modal, "reject");
+    QObject::connect(&dialogs, &QTimer::timeout, &app, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->reject();
+            if (!dropped) {
+                dropped = true;
+                QTimer::singleShot(200, &app, drop);
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->reject();
+        }
     });
     dialogs.start(100);
 
@@ -269,9 +294,10 @@ int soakChild(int argc, char *argv[], const QString &folder)
         if (sinceEnd.isValid())
             gaps.push_back(sinceEnd.nsecsElapsed() / 1e6);
         sinceEnd.invalidate();
-        // Every recording at 4x: the speed is the player's, kept across loads.
-        player->onSpeedSliderMoved(6);
-        player->onSpeedSliderReleased();
+        // Every recording at 4x, set the way the speed slider's last step
+        // sets it (its value, then its release).
+        controls->speedSlider->setValue(6);
+        emit controls->speedSlider->mouseReleased();
     });
     QObject::connect(list, &TQVideoFileList::noMoreItems, &app, [&] {
         sinceEnd.invalidate();
@@ -282,15 +308,6 @@ int soakChild(int argc, char *argv[], const QString &folder)
             return;
         }
         QTimer::singleShot(0, list, &TQVideoFileList::playFirstAdded);
-    });
-    QTimer::singleShot(1500, &app, [&] {
-        QList<QUrl> urls;
-        QList<QUrl> dropped {QUrl::fromLocalFile(folder + QStringLiteral("/card"))};
-        auto *data = new QMimeData;
-        data->setUrls(dropped);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &drop);
-        delete data;
     });
     app.exec();
     std::sort(gaps.begin(), gaps.end());

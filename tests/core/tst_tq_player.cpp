@@ -83,6 +83,7 @@ private slots:
     void pauseKeepsTheFrameOnScreen_data();
     void pauseKeepsTheFrameOnScreen();
     void stepThenResumeKeepsTheSteppedFrame();
+    void stepAfterTheEndThenPlay();
 
     void speedSteps_data();
     void speedSteps();
@@ -412,8 +413,14 @@ void tst_TQPlayer::newRecordingWhileLoading()
 {
     TQVideoItem *first = makeItem(avi);
     TQVideoItem *second = makeItem(mp4);
+    QVERIFY(loadAndPlay(makeItem(shortAvi)));
+    QVERIFY(shownFrame() >= 0);
     QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
     player->load(first);
+    // The recording before is no longer shown: the area is black (its lower
+    // half is grey in every picture of ours).
+    const QImage area = player->videoWidget()->grab().toImage();
+    QCOMPARE(QColor(area.pixel(area.width() / 2, area.height() * 3 / 4)), QColor(Qt::black));
     player->load(second);
     QVERIFY(loaded.wait(kLoadWait));
     QVERIFY(!loaded.wait(1000));
@@ -625,6 +632,20 @@ void tst_TQPlayer::stepThenResumeKeepsTheSteppedFrame()
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.first().first().toLongLong(), qlonglong((first + 3) * kFrameMs));
     QTRY_VERIFY_WITH_TIMEOUT(shownFrame() > first + 3, 5000);
+}
+
+void tst_TQPlayer::stepAfterTheEndThenPlay()
+{
+    QSignalSpy ended(player, &TQPlayer::onNatualEnd);
+    QVERIFY(loadAndPlay(makeItem(shortAvi)));
+    QVERIFY(ended.wait(kEndWait));
+    player->seekForward(); // nothing runs: no step
+    QVERIFY(!player->stepped);
+    // Play starts the recording again, with its position reports.
+    QSignalSpy positions(player, &TQPlayer::positionChanged);
+    player->onPlayOrPause();
+    QVERIFY(player->avPlayer()->isPlaying());
+    QVERIFY(positions.wait(3000));
 }
 
 // --------------------------------------------------------- speed and sound

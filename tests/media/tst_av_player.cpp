@@ -96,6 +96,8 @@ private slots:
     void unloadLeavesNothingLoaded();
     void decodedFrameSizeIsBeforeTheFilters();
     void pausedKeyFrameSeekThenStepOrResume_data();
+    void stepRightAfterASeek_data();
+    void stepRightAfterASeek();
     void pausedKeyFrameSeekThenStepOrResume();
     void soundOnlyRecording();
     void silentSinkWithoutSoundDevice_data();
@@ -1036,4 +1038,35 @@ void tst_AVPlayer::pausedKeyFrameSeekThenStepOrResume()
     const QList<int> numbers = renderer.numbers();
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers.at(i), 21 + i);
+}
+
+void tst_AVPlayer::stepRightAfterASeek_data()
+{
+    QTest::addColumn<int>("seekType");
+    QTest::addColumn<int>("target"); // the frame the seek shows
+    QTest::newRow("key-frame seek") << int(KeyFrameSeek) << 20;
+    QTest::newRow("accurate seek") << int(AccurateSeek) << 25;
+}
+
+void tst_AVPlayer::stepRightAfterASeek()
+{
+    // A step asked for while a seek is still on its way (the viewer pauses
+    // with a seek, and the user presses next frame at once) is a step from
+    // the seek's frame, not the seek's frame itself.
+    QFETCH(int, seekType);
+    QFETCH(int, target);
+    RecordingRenderer renderer; // outlives the player, which calls it
+    AVPlayer player;
+    renderer.attachTo(player);
+    QVERIFY(loadAndWait(player, mp4)); // a key frame every 10 frames
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
+    player.pause(true);
+    player.setSeekType(SeekType(seekType));
+    player.seek(1000);
+    player.stepForward();
+    QTRY_COMPARE_WITH_TIMEOUT(renderer.lastNumber(), target + 1, kLongWait);
+    QCOMPARE(player.position(), qint64(target + 1) * kFrameMs);
+    QVERIFY2(!QTest::qWaitFor([&] { return renderer.lastNumber() != target + 1; }, 300),
+             "one step, then it stays paused");
 }

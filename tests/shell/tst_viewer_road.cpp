@@ -45,6 +45,7 @@
 #include "shell/tq_instance.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/iso_writer.h"
 #include "support/viewer_recordings.h"
 
 namespace {
@@ -363,6 +364,30 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(watcher.boxTexts.at(0), QObject::tr("TQSTRING_NO_PLAY_FILE"));
     QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
     QCOMPARE(ended.count(), 1);
+
+    // A recording the list accepts (a supported model, a length) but the
+    // media library cannot play: the window stays usable and the next one
+    // plays.
+    fixture::Mp4Builder hollow;
+    hollow.emtoText = "rec-velkor-2";
+    const QString broken = dir.filePath(QStringLiteral("broken"));
+    QVERIFY(QDir().mkpath(broken));
+    const QString hollowPath = broken + QLatin1Char('/') + fixture::viewerRecordingName(300);
+    QVERIFY(fixture::writeFile(hollowPath, hollow.build()));
+    const QString goodPath = broken + QLatin1Char('/') + fixture::viewerRecordingName(301);
+    QVERIFY(QFile::copy(paths.at(0), goodPath));
+    auto *panel = window->findChild<TQVideoListWidget *>();
+    QVERIFY(drag(window, {hollowPath, goodPath}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, kLoadTimeoutMs);
+    QCOMPARE(itemOf(loaded, 1), nullptr);
+    QVERIFY(panel->isEnabled());
+    QVERIFY(!player->avPlayer()->isLoaded() || !player->avPlayer()->isPlaying());
+    TQVideoFileList::instance()->playNextVideo();
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 3, kLoadTimeoutMs);
+    QVERIFY(itemOf(loaded, 2));
+    QCOMPARE(itemOf(loaded, 2)->path, upperPath(goodPath));
+    QTRY_VERIFY(player->avPlayer()->isPlaying());
+    QCOMPARE(watcher.boxTexts.size(), 1);
 }
 
 // The progress signal is delivered blocking-queued: the pool thread waits

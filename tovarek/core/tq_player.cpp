@@ -229,6 +229,11 @@ void TQPlayer::load(TQVideoItem *item)
 {
     naturalEndEmitted = false;
     stop();
+    // The picture of the recording before goes: until the new one shows its
+    // first frame, nothing on screen may pass for it (nor be captured).
+    if (videoRenderer)
+        videoRenderer->receive(tqav::VideoFrame());
+    mediaPlayer->videoCapture()->setVideoFrame(tqav::VideoFrame());
     currentItem = item;
     if (!item)
         return;
@@ -257,14 +262,12 @@ void TQPlayer::mediaChangedF(tqav::MediaStatus status)
         break;
     case tqav::InvalidMedia:
         // The library cannot open this recording. Nothing will play and no
-        // end will come: leave it idle, clear the picture of the recording
-        // before, and report the load as over (without a recording), so the
-        // window enables its panels and the list can play another one.
+        // end will come: leave it idle (the picture was cleared at the load)
+        // and report the load as over, without a recording, so the window
+        // enables its panels and the list can play another one.
         if (!currentItem)
             return;
         currentItem = nullptr;
-        if (videoRenderer)
-            videoRenderer->receive(tqav::VideoFrame());
         emit mediaLoadEnd(nullptr);
         break;
     default:
@@ -582,6 +585,11 @@ void TQPlayer::onSliderRelease()
 
 void TQPlayer::seekForward()
 {
+    // Nothing to step through unless a recording runs: after its end the
+    // step would only mark playback paused, and the next start would then
+    // run without its position tick.
+    if (!mediaPlayer->isPlaying())
+        return;
     if (mediaPlayer->position() + kEndGuardMs > mediaPlayer->duration())
         return;
     killPositionTick();

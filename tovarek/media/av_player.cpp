@@ -508,6 +508,7 @@ bool AVPlayer::startRun()
     };
     hooks.seekFinished = [this, run](qint64 absoluteMs) { postSeekFinished(run, absoluteMs); };
     hooks.ended = [this, run] { postStreamEnded(run, true); };
+    hooks.seekPending = [this] { return demux_->hasPendingSeek(); };
     videoRunning_ = videoStream_ >= 0
         && videoThread_->start(format_->streams[videoStream_], videoQueue_.get(), clock_, startMs_, hooks);
     audioRunning_ = audioStream_ >= 0

@@ -78,7 +78,7 @@ bool DecoderThread::waitForClock(double seconds, const std::atomic<bool> *releas
         const quint64 generation = clock_->generation();
         if (abort_ || isStale())
             return false;
-        if (release && release->load())
+        if (release && release->load() && releaseAllowed())
             return true;
         if (clock_->waitUntil(seconds, generation))
             return true;
@@ -132,6 +132,11 @@ bool DecoderThread::wantsFirstFrameAloneAtStart() const
 bool DecoderThread::needsNextFrames() const
 {
     return false;
+}
+
+bool DecoderThread::releaseAllowed() const
+{
+    return true;
 }
 
 void DecoderThread::holdWhilePaused()

@@ -46,7 +46,8 @@ protected:
     bool isStale() const;
     // Decoding thread: waits until the master clock reaches `seconds` (true);
     // false when the run ends or a seek makes the frame stale first. A set
-    // `release` (a frame step) ends the wait at once with true.
+    // `release` (a frame step) ends the wait at once with true, when
+    // releaseAllowed() agrees.
     bool waitForClock(double seconds, const std::atomic<bool> *release = nullptr);
 
     // Decoding thread: the decoder was flushed for a seek (the item's target).
@@ -60,6 +61,8 @@ protected:
     // Decoding thread: while the clock is paused, whether something (a frame
     // step) needs the frames after the one on screen now.
     virtual bool needsNextFrames() const;
+    // Decoding thread: whether a set release may end a wait now.
+    virtual bool releaseAllowed() const;
     // Decoding thread: every frame of the stream went through.
     virtual void ended() = 0;
     virtual void handleFrame(const AVFrame *frame) = 0;

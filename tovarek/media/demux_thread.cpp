@@ -25,6 +25,7 @@ void DemuxThread::start(const Setup &setup)
         std::lock_guard<std::mutex> lock(mutex_);
         stopRequested_ = false;
         seeks_.clear();
+        seekUnderWay_ = false;
     }
     interrupt_ = false;
     thread_ = std::thread([this] { run(); });
@@ -38,6 +39,7 @@ void DemuxThread::stop()
         std::lock_guard<std::mutex> lock(mutex_);
         stopRequested_ = true;
         seeks_.clear();
+        seekUnderWay_ = false;
         interrupt_ = true;
         wakeUp_.notify_all();
     }
@@ -72,7 +74,7 @@ void DemuxThread::wakeQueues()
 bool DemuxThread::hasPendingSeek() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !seeks_.empty();
+    return !seeks_.empty() || seekUnderWay_;
 }
 
 void DemuxThread::run()
@@ -99,6 +101,7 @@ void DemuxThread::run()
                 request = seeks_.back();
                 seeks_.clear();
                 haveSeek = true;
+                seekUnderWay_ = true;
             }
             interrupt_ = false;
         }
@@ -159,6 +162,12 @@ void DemuxThread::doSeek(const SeekRequest &request)
         setup_.videoQueue->flush(request.targetMs, request.accurate);
     if (setup_.audioQueue)
         setup_.audioQueue->flush(request.targetMs, request.accurate);
+    {
+        // Flushed: frames from before the seek are stale now. Cleared before
+        // the clock moves, so a decoder woken by that move sees it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        seekUnderWay_ = false;
+    }
     if (setup_.seeked)
         setup_.seeked(request.targetMs);
 }

@@ -47,7 +47,8 @@ public:
 
     // Any thread: queue a seek to absolute media milliseconds.
     void seek(qint64 targetMs, bool accurate);
-    // Any thread: seek requests not yet taken by the thread.
+    // Any thread: seek requests not yet taken by the thread, or one taken
+    // whose flush has not reached the queues yet.
     bool hasPendingSeek() const;
 
 private:
@@ -71,6 +72,7 @@ private:
     mutable std::mutex mutex_; // guards everything below
     std::condition_variable wakeUp_;
     std::deque<SeekRequest> seeks_;
+    bool seekUnderWay_ = false; // taken, not yet flushed
     bool stopRequested_ = false;
 };
 

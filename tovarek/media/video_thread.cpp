@@ -107,6 +107,11 @@ bool VideoThread::wantsFirstFrameAloneAtStart() const
     return true;
 }
 
+bool VideoThread::releaseAllowed() const
+{
+    return !(hooks_.seekPending && hooks_.seekPending());
+}
+
 bool VideoThread::needsNextFrames() const
 {
     return step_.load();
@@ -165,7 +170,10 @@ void VideoThread::handleFrame(const AVFrame *frame)
     } else if (!waitForClock(pts, &step_)) {
         return;
     }
-    const bool stepped = step_.exchange(false);
+    // A seek's frame is not the step, nor a frame from before a seek still on
+    // its way: a step asked for right after a seek (the viewer pauses with a
+    // seek) shows the frame after the seek's.
+    const bool stepped = !seeking_ && releaseAllowed() && step_.exchange(false);
     if (stepped)
         clock_->setTime(pts);
     if (hooks_.deliver)

@@ -39,6 +39,8 @@ public:
         std::function<void(qint64)> seekFinished;
         // Video thread: every frame of the stream went through.
         std::function<void()> ended;
+        // Video thread: a seek was asked for and has not flushed yet.
+        std::function<bool()> seekPending;
     };
 
     VideoThread();
@@ -65,6 +67,7 @@ private:
     bool wantsFirstFrameAlone(const PacketItem &item) const override;
     bool wantsFirstFrameAloneAtStart() const override;
     bool needsNextFrames() const override;
+    bool releaseAllowed() const override;
     void ended() override;
     void handleFrame(const AVFrame *frame) override;
 
