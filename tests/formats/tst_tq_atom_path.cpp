@@ -8,6 +8,7 @@
 #include "formats/tq_atom_path.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
+#include "support/required_tool.h"
 
 using fixture::be16;
 using fixture::be32;
@@ -526,8 +527,7 @@ void tst_TQAtomPath::readUserData()
 
 void tst_TQAtomPath::ffmpegSubtitleTrack()
 {
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg is not installed; the real-recording check needs it");
+    TQ_REQUIRE_TOOL("ffmpeg", "the real-recording check needs it");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder for the recording");
 

@@ -13,6 +13,7 @@
 #include "media/audio_output.h"
 #include "media/av_player.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 
@@ -49,7 +50,7 @@ void tst_AudioOutput::initTestCase()
     QVERIFY2(dir.isValid() && runtime.isValid(), "temporary folders for the clip and the sound server");
     pulseBinary = fixture::findTool(QStringLiteral("pulseaudio"));
     if (pulseBinary.isEmpty())
-        return; // the device test skips; the others need no server
+        return; // only the device test needs the server, and says so
 
     const QString socket = QDir(runtime.path()).filePath(QStringLiteral("pulse/native"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
@@ -151,10 +152,9 @@ void tst_AudioOutput::muteIsReported()
 
 void tst_AudioOutput::playsOnASoundDevice()
 {
-    if (pulseBinary.isEmpty())
-        QSKIP("pulseaudio is not installed, so there is no sound device to play on");
-    if (mp4.isEmpty())
-        QSKIP("the ffmpeg command makes the test recording and is not installed");
+    TQ_REQUIRE_TOOL("pulseaudio", "its null sink is the sound device to play on");
+    TQ_REQUIRE_TOOL("ffmpeg", "the test recording is made with it");
+    QVERIFY2(!mp4.isEmpty(), "the test recording was made");
 
     AVPlayer player;
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
