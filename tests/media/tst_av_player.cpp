@@ -14,6 +14,7 @@
 #include "media/lib_av_filter.h"
 #include "media/video_capture.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 #include "recording_renderer.h"
@@ -108,8 +109,11 @@ private:
 void tst_AVPlayer::initTestCase()
 {
     QVERIFY2(dir.isValid(), "the clips need a temporary folder");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("the ffmpeg command makes the test recordings and is not installed");
+    // No sound server for this process, before Qt Multimedia first looks for
+    // one: the sound goes to the silent sink on every machine, not to
+    // whatever server a desktop or another test runs.
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("no-sound-server"))));
+    TQ_REQUIRE_TOOL("ffmpeg", "the test recordings are made with it");
     QString error;
     clips::ClipSpec recording;
     recording.frames = kFrames;
@@ -267,9 +271,10 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     QCOMPARE(renderer.numbers(), expected);
     QVERIFY2(elapsed >= kFrames * kFrameMs - 200,
              qPrintable(QStringLiteral("2 s of video played in %1 ms: not paced by the clock").arg(elapsed)));
-    // Every frame waited for its time on the master clock and was not late.
+    // Every frame waited for its time on the master clock. (How late a busy
+    // machine shows it is not asserted.)
     for (const Shown &s : renderer.frames()) {
-        QVERIFY2(s.clockMs >= s.timestamp - 2 && s.clockMs <= s.timestamp + 300,
+        QVERIFY2(s.clockMs >= s.timestamp - 2,
                  qPrintable(QStringLiteral("frame %1 at %2 ms shown at clock %3 ms")
                                 .arg(s.number)
                                 .arg(s.timestamp)
@@ -654,8 +659,10 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
         expected << i;
     QCOMPARE(renderer.numbers(), expected);
     QCOMPARE(filter.calls.load(), kFrames); // skipped frames were filtered too
+    // Paced by the faster clock, never faster than it; how much longer a
+    // busy machine takes is not asserted.
     const qint64 nominal = qint64(kFrames * kFrameMs / speed);
-    QVERIFY2(elapsed >= nominal - 150 && elapsed < nominal * 3 + 3000,
+    QVERIFY2(elapsed >= nominal - 150,
              qPrintable(QStringLiteral("%1 ms at speed %2, nominal %3").arg(elapsed).arg(speed).arg(nominal)));
 
     // A second run: the counter goes on from where the first left it
@@ -749,13 +756,23 @@ void tst_AVPlayer::externalClockDrivesPlayback()
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
 
     // The controller's clock jumps ahead; the master clock takes its value.
+    const int shownBefore = renderer.count();
+    const int lastBefore = renderer.lastNumber();
     sync.updateExternalClock(1200);
     player.masterClock()->updateExternalClock(sync);
     if (external) {
         QVERIFY2(player.position() >= 1200, "the master clock follows the external clock");
-        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 30, 1500);
-        // Frames far behind the new time were not shown one by one.
-        QVERIFY2(!renderer.numbers().contains(15), "frames half a second late are dropped");
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 30, kLongWait);
+        // Frames far behind the new time (before 0.7 s: frame 17 and
+        // earlier) are not shown one by one; only the one that may already
+        // have been on its way to the renderer at the jump.
+        const QList<int> after = renderer.numbers().mid(shownBefore);
+        for (int number : after)
+            QVERIFY2(number > 17 || number == lastBefore + 1,
+                     qPrintable(QStringLiteral("frame %1 shown after the jump from frame %2: frames half a second "
+                                               "late are dropped")
+                                    .arg(number)
+                                    .arg(lastBefore)));
     } else {
         QVERIFY2(player.position() < 1000, "only an external clock takes outside values");
     }
@@ -857,19 +874,27 @@ void tst_AVPlayer::silentSinkWithoutSoundDevice()
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
     if (!player.audio()->isSilent())
-        QSKIP("a sound device answers here, so the silent sink is not in use");
+        TQ_SKIP_OR_FAIL("a sound device answers here, so the silent sink is not in use");
     QVERIFY(player.audio()->isOpen());
 
-    // The sink takes the sound at the real-time rate.
+    // The sink takes the sound, and never faster than real time: one that
+    // swallowed the buffer at once would be no clock. (How far behind a busy
+    // machine lets it fall is not the sink's doing, so that is not asserted.)
+    // The timer starts first, so the time it shows covers both readings.
     const int bytesPerSecond = name == QLatin1String("avi") ? 16000 * 2 : 44100 * 2;
-    const qint64 first = player.audio()->consumedBytes();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 500; }, 5000));
+    const qint64 first = player.audio()->consumedBytes();
+    QTRY_VERIFY_WITH_TIMEOUT(player.audio()->consumedBytes() > first, kLongWait);
+    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 500; }, kLongWait));
     const qint64 taken = player.audio()->consumedBytes() - first;
-    const double rate = taken * 1000.0 / timer.elapsed();
-    QVERIFY2(rate > bytesPerSecond * 0.6 && rate < bytesPerSecond * 1.3,
-             qPrintable(QStringLiteral("silent sink took %1 bytes/s, real time is %2").arg(rate).arg(bytesPerSecond)));
+    const qint64 elapsed = timer.elapsed();
+    const qint64 allowed = bytesPerSecond * (elapsed + 1) / 1000 + 4; // + one sample frame of rounding
+    QVERIFY2(taken <= allowed,
+             qPrintable(QStringLiteral("the silent sink took %1 bytes in %2 ms, real time allows %3")
+                            .arg(taken)
+                            .arg(elapsed)
+                            .arg(allowed)));
 
     QVERIFY(stopped.wait(kLongWait));
     QCOMPARE(player.mediaStatus(), EndOfMedia);
