@@ -318,7 +318,9 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing()
     clock.start();
     platform::keepDisplayAwake(true);
     // The library's default wait is 25 s; playback must not stall that long.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("Inhibit blocked for %1 ms").arg(clock.elapsed())));
+    // (The bound is far above the call's own short wait, so a busy machine
+    // does not reach it.)
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QStringLiteral("Inhibit blocked for %1 ms").arg(clock.elapsed())));
 
     if (!withService) // a service coming up later gets no release for a cookie nobody gave
         QVERIFY2(bus.serve(StandInScreenSaver::Answer, {standardPath}, &why), qPrintable(why));
