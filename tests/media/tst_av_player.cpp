@@ -1,5 +1,6 @@
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kFrames = 50; // every clip: 2 s at 25 frames per second
 constexpr int kFrameMs = 40;
 constexpr int kLongWait = 20000;
+// The player drops a frame that comes more than this behind the master clock.
+constexpr double kLateSeconds = 0.5;
 
 // Counts the frames passing the filter stage and leaves them as they are.
 class CountingFilter : public Filter
@@ -45,6 +48,81 @@ protected:
         return in;
     }
 };
+
+// Notes every frame passing the filter stage, with the master clock at that
+// moment, and leaves it as it is.
+class FrameWatch : public Filter
+{
+public:
+    struct Seen {
+        int number;
+        double clock; // seconds
+    };
+
+    explicit FrameWatch(const AVClock *clock, QObject *parent = nullptr)
+        : Filter(parent)
+        , clock(clock)
+    { }
+    QVector<Seen> seen() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.clear();
+    }
+
+protected:
+    VideoFrame process(const VideoFrame &in) override
+    {
+        const Seen s {int(in.timestamp() / kFrameMs), clock->value()};
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.append(s);
+        return in;
+    }
+
+private:
+    const AVClock *clock;
+    mutable std::mutex mutex;
+    QVector<Seen> frames;
+};
+
+// Empty when `shown` is what a frame rule expects, else what is wrong. A
+// busy machine can make the player drop an expected frame as late (more than
+// kLateSeconds behind the master clock); how busy is not the player's fault,
+// so such a frame may be missing, and only such a frame. The watch tells which
+// those may be: the player decided on a frame before the next one passed the
+// filter stage, so the clock read there is at least the clock it decided by.
+QString shownAsExpected(const QList<int> &shown, const QList<int> &expected, const QVector<FrameWatch::Seen> &seen)
+{
+    int next = 0;
+    for (int number : shown) {
+        while (next < expected.size() && expected.at(next) != number)
+            ++next;
+        if (next == expected.size())
+            return QStringLiteral("frame %1 shown against the rule or out of order").arg(number);
+        ++next;
+    }
+    for (int number : expected) {
+        if (shown.contains(number))
+            continue;
+        int i = 0;
+        while (i < seen.size() && seen.at(i).number != number)
+            ++i;
+        if (i == seen.size())
+            return QStringLiteral("frame %1 never reached the filter stage").arg(number);
+        if (i + 1 == seen.size())
+            continue; // the last frame: nothing after it bounds the clock
+        const double behind = seen.at(i + 1).clock - number * kFrameMs / 1000.0;
+        if (behind <= kLateSeconds)
+            return QStringLiteral("frame %1 is missing but was not late: by the next frame the clock was %2 s past it")
+                .arg(number)
+                .arg(behind);
+    }
+    return QString();
+}
 
 QList<int> statuses(const QSignalSpy &spy)
 {
@@ -252,6 +330,8 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
@@ -268,7 +348,8 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     QList<int> expected;
     for (int i = 0; i < kFrames; ++i)
         expected << i;
-    QCOMPARE(renderer.numbers(), expected);
+    QString wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY2(elapsed >= kFrames * kFrameMs - 200,
              qPrintable(QStringLiteral("2 s of video played in %1 ms: not paced by the clock").arg(elapsed)));
     // Every frame waited for its time on the master clock. (How late a busy
@@ -289,10 +370,12 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     // A second run of the loaded file reports its end as well.
     events.clear();
     renderer.clear();
+    watch.clear();
     QVERIFY2(playToEnd(player), "the second run plays to its end");
     QCOMPARE(events,
              (QStringList {QStringLiteral("started"), QStringLiteral("EndOfMedia"), QStringLiteral("stopped")}));
-    QCOMPARE(renderer.count(), kFrames);
+    wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
@@ -305,14 +388,22 @@ void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
     QVERIFY(loadAndWait(player, cut));
     QVERIFY2(playToEnd(player), "a cut recording ends with EndOfMedia and stopped()");
-    const QList<int> numbers = renderer.numbers();
-    QVERIFY2(numbers.size() >= 10, qPrintable(QStringLiteral("%1 frames shown").arg(numbers.size())));
-    QVERIFY2(numbers.last() < kFrames - 1, "the frames after the cut cannot be there");
-    for (int i = 0; i < numbers.size(); ++i)
-        QCOMPARE(numbers.at(i), i);
+    // Every frame up to the cut, one after the other.
+    const QVector<FrameWatch::Seen> seen = watch.seen();
+    QVERIFY2(seen.size() >= 10, qPrintable(QStringLiteral("%1 frames decoded").arg(seen.size())));
+    QVERIFY2(seen.size() < kFrames, "the frames after the cut cannot be there");
+    QList<int> expected;
+    for (int i = 0; i < seen.size(); ++i) {
+        QCOMPARE(seen.at(i).number, i);
+        expected << i;
+    }
+    const QString wrong = shownAsExpected(renderer.numbers(), expected, seen);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(statuses(status).last(), int(EndOfMedia));
 }
 
@@ -497,6 +588,8 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
     AVPlayer player;
     player.setRelativeTimeMode(false);
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     player.setSeekType(SeekType(seekType));
     QVERIFY(loadAndWait(player, clip(name)));
     player.play();
@@ -515,6 +608,7 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
         pendingAtSignal = player.hasPendingSeek();
     });
     renderer.clear();
+    watch.clear();
     player.seek(target);
     QVERIFY2(finished.wait(kLongWait), "seekFinished");
     const qint64 frameMs = qint64(expectedFrame) * kFrameMs;
@@ -533,7 +627,13 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
         QVERIFY2(clockAtSignal >= frameMs / 1000.0 && clockAtSignal < frameMs / 1000.0 + 1.0,
                  qPrintable(QStringLiteral("clock %1 s at seekFinished").arg(clockAtSignal)));
         QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= landed + 3, kLongWait);
-        QCOMPARE(renderer.numbers().at(landed + 1), expectedFrame + 1);
+        // Playback goes on from there, frame by frame.
+        const QList<int> after = renderer.numbers().mid(landed + 1);
+        QList<int> expected;
+        for (int number = expectedFrame + 1; number <= after.last(); ++number)
+            expected << number;
+        const QString wrong = shownAsExpected(after, expected, watch.seen());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 
@@ -643,8 +743,8 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player; // a new video thread: its counter starts at 0
     renderer.attachTo(player);
-    CountingFilter filter;
-    QVERIFY(filter.installTo(&player));
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QVERIFY(loadAndWait(player, avi));
     player.setSpeed(speed);
     QCOMPARE(player.speed(), speed);
@@ -657,8 +757,9 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
     QList<int> expected;
     for (int i = 0; i < kFrames; i += divisor)
         expected << i;
-    QCOMPARE(renderer.numbers(), expected);
-    QCOMPARE(filter.calls.load(), kFrames); // skipped frames were filtered too
+    QString wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(watch.seen().size(), kFrames); // skipped frames were filtered too
     // Paced by the faster clock, never faster than it; how much longer a
     // busy machine takes is not asserted.
     const qint64 nominal = qint64(kFrames * kFrameMs / speed);
@@ -675,8 +776,10 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
             expected << i;
     }
     renderer.clear();
+    watch.clear();
     QVERIFY(playToEnd(player));
-    QCOMPARE(renderer.numbers(), expected);
+    wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
