@@ -42,15 +42,15 @@ namespace {
 
 using namespace bench;
 
-constexpr int AviSeconds = 10;
-constexpr int AviFps = 30;
-constexpr int Mp4Seconds = 60;
-constexpr int Mp4Fps = 30;
-constexpr quint32 Mp4VideoBytesPerSecond = 1000000; // 8 Mbit/s
-constexpr int RealSeconds = 2;
-constexpr int OurPasses = 5;
-constexpr int ExifToolRuns = 3;
-constexpr int FfprobeEvery = 10;
+constexpr int kAviSeconds = 10;
+constexpr int kAviFps = 30;
+constexpr int kMp4Seconds = 60;
+constexpr int kMp4Fps = 30;
+constexpr quint32 kMp4VideoBytesPerSecond = 1000000; // 8 Mbit/s
+constexpr int kRealSeconds = 2;
+constexpr int kOurPasses = 5;
+constexpr int kExifToolRuns = 3;
+constexpr int kFfprobeEvery = 10;
 
 // Writes pieces at their offsets and sets the length; what no piece covers
 // stays a hole, so a realistic mdat costs no disk.
@@ -86,31 +86,31 @@ QByteArray makeAvi(const fixture::H264Clip &clip, int index)
 {
     QRandomGenerator rng(quint32(index) * 7919u + 1u);
     fixture::AviBuilder b;
-    const int frames = AviSeconds * AviFps;
+    const int frames = kAviSeconds * kAviFps;
     b.main.flags = 0x10;
     b.main.streams = 4;
     b.main.totalFrames = quint32(frames);
     b.main.width = 1920;
     b.main.height = 1080;
 
-    QByteArray strdText = fixture::cameraModelLine;
-    for (int s = 0; s < AviSeconds; ++s)
+    QByteArray strdText = fixture::kCameraModelLine;
+    for (int s = 0; s < kAviSeconds; ++s)
         strdText += route(s, 8 * 3600 + index * 60) + "\r\n";
 
-    fixture::AviStream front = bench::cameraVideo(1920, 1080, AviFps, quint32(frames));
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, kAviFps, quint32(frames));
     front.strd = fixture::strd(strdText);
-    const fixture::AviStream rear = bench::cameraVideo(1280, 720, AviFps, quint32(frames));
-    b.streams = {front, rear, bench::cameraAudio(AviSeconds), bench::cameraText(AviSeconds)};
+    const fixture::AviStream rear = bench::cameraVideo(1280, 720, kAviFps, quint32(frames));
+    b.streams = {front, rear, bench::cameraAudio(kAviSeconds), bench::cameraText(kAviSeconds)};
     b.extraTop = fixture::riffChunk("JUNK", QByteArray(1024, 0));
 
     for (int f = 0; f < frames; ++f) {
-        const bool key = f % AviFps == 0;
+        const bool key = f % kAviFps == 0;
         b.chunks.append({"00dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(300, 700)), key ? 0x10u : 0u});
         b.chunks.append({"01dc", paddedUnit(clip.annexB, f, key ? 0 : rng.bounded(150, 350)), key ? 0x10u : 0u});
         if (f % 10 == 9)
             b.chunks.append({"02wb", QByteArray(512, 0), 0x10u});
-        if (f % AviFps == AviFps - 1)
-            b.chunks.append({"03tx", route(f / AviFps, 8 * 3600 + index * 60), 0x10u});
+        if (f % kAviFps == kAviFps - 1)
+            b.chunks.append({"03tx", route(f / kAviFps, 8 * 3600 + index * 60), 0x10u});
     }
     return b.build();
 }
@@ -127,13 +127,13 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
     const qint64 mdatData = ftyp.size() + 8;
 
     QList<quint32> videoSizes, videoOffsets;
-    const int frames = Mp4Seconds * Mp4Fps;
-    const quint32 average = Mp4VideoBytesPerSecond / Mp4Fps;
+    const int frames = kMp4Seconds * kMp4Fps;
+    const quint32 average = kMp4VideoBytesPerSecond / kMp4Fps;
     qint64 at = mdatData;
     QByteArray realFrames;
     for (int f = 0; f < frames; ++f) {
-        quint32 size = f % Mp4Fps == 0 ? average * 4 : average - average / 8 + rng.bounded(average / 8);
-        if (f < RealSeconds * Mp4Fps) {
+        quint32 size = f % kMp4Fps == 0 ? average * 4 : average - average / 8 + rng.bounded(average / 8);
+        if (f < kRealSeconds * kMp4Fps) {
             const QByteArray &unit = clip.lengthPrefixed[f % clip.lengthPrefixed.size()];
             realFrames += unit;
             size = quint32(unit.size());
@@ -146,7 +146,7 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
     // this keeps them in one block (the probe never reads them anyway).
     QByteArray textBytes;
     QList<quint32> textSizes, textOffsets;
-    for (int s = 0; s < Mp4Seconds; ++s) {
+    for (int s = 0; s < kMp4Seconds; ++s) {
         const QByteArray sample = fixture::textSample(route(s, 9 * 3600 + index * 60));
         textSizes << quint32(sample.size());
         textOffsets << quint32(at + textBytes.size());
@@ -164,9 +164,9 @@ bool writeMp4(const fixture::H264Clip &clip, const QString &path, int index)
                            + clip.sps + "\x01" + be16(quint16(clip.pps.size())) + clip.pps);
     const QByteArray moov = fixture::box(
         "moov",
-        fixture::mvhd(1000, Mp4Seconds * 1000)
-            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, Mp4Seconds * 1000, 1920, 1080)
-            + mp4Trak(2, "text", "text", mp4TextEntry(), 1000, 1000, textSizes, textOffsets, Mp4Seconds * 1000)
+        fixture::mvhd(1000, kMp4Seconds * 1000)
+            + mp4Trak(1, "vide", "avc1", avc1, 30000, 1000, videoSizes, videoOffsets, kMp4Seconds * 1000, 1920, 1080)
+            + mp4Trak(2, "text", "text", mp4TextEntry(), 1000, 1000, textSizes, textOffsets, kMp4Seconds * 1000)
             + fixture::box("udta", fixture::emto("REC-VELKOR-2")));
 
     const QByteArray mdatHeader = be32(quint32(mdatEnd - ftyp.size())) + "mdat";
@@ -194,7 +194,7 @@ int probeAll(const std::vector<Recording> &files, Kinds kinds = AllKinds)
             continue;
         const int ms = r.isAvi ? TQAviReader::probeDuration(f, false) : TQMp4Probe::probeDuration(f);
         std::fclose(f);
-        if (ms == (r.isAvi ? AviSeconds * 1000 : Mp4Seconds * 1000))
+        if (ms == (r.isAvi ? kAviSeconds * 1000 : kMp4Seconds * 1000))
             ++right;
     }
     return right;
@@ -248,11 +248,11 @@ int main(int argc, char **argv)
                        "%5 MP4 of %6 s, mdat %7 MB stored sparse) made in %8")
             .arg(fileCount)
             .arg((fileCount + 1) / 2)
-            .arg(AviSeconds)
+            .arg(kAviSeconds)
             .arg(aviBytes / 1024)
             .arg(fileCount / 2)
-            .arg(Mp4Seconds)
-            .arg(Mp4VideoBytesPerSecond * Mp4Seconds / 1000000)
+            .arg(kMp4Seconds)
+            .arg(kMp4VideoBytesPerSecond * kMp4Seconds / 1000000)
             .arg(timeText(double(setup.nsecsElapsed()))));
 
     // Untimed pass: the files were just written, so the page cache is warm
@@ -266,16 +266,16 @@ int main(int argc, char **argv)
     }
     std::vector<double> passes;
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    for (int p = 0; p < OurPasses; ++p) {
+    for (int p = 0; p < kOurPasses; ++p) {
         QElapsedTimer t;
         t.start();
         probeAll(files);
         passes.push_back(double(t.nsecsElapsed()) / fileCount);
     }
     const double ours = median(passes);
-    const double oursCpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1e9 / (OurPasses * fileCount);
+    const double oursCpu = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1e9 / (kOurPasses * fileCount);
     std::vector<double> aviPasses, mp4Passes;
-    for (int p = 0; p < OurPasses; ++p) {
+    for (int p = 0; p < kOurPasses; ++p) {
         QElapsedTimer t;
         t.start();
         probeAll(files, AviOnly);
@@ -288,7 +288,7 @@ int main(int argc, char **argv)
             .arg(timeText(median(aviPasses)), timeText(median(mp4Passes))));
     say(QStringLiteral("info: ours median of %1 passes over all files, %2/file wall, %3/file cpu; "
                        "all %4 durations right")
-            .arg(OurPasses)
+            .arg(kOurPasses)
             .arg(timeText(ours))
             .arg(timeText(oursCpu))
             .arg(fileCount));
@@ -299,7 +299,7 @@ int main(int argc, char **argv)
     } else {
         std::vector<double> runs;
         int durations = 0;
-        for (int r = 0; r < ExifToolRuns; ++r) {
+        for (int r = 0; r < kExifToolRuns; ++r) {
             const ToolRun run = runTool(exiftool,
                                         {QStringLiteral("-fast"), QStringLiteral("-Duration"), QStringLiteral("-q"),
                                          QStringLiteral("-q"), card});
@@ -335,7 +335,7 @@ int main(int argc, char **argv)
         int runs = 0, durations = 0, noisy = 0;
         double total = 0;
         // Every tenth file, shifted by one each time so both kinds take turns.
-        for (int k = 0, i = 0; i < fileCount; ++k, i = k * FfprobeEvery + k % 2) {
+        for (int k = 0, i = 0; i < fileCount; ++k, i = k * kFfprobeEvery + k % 2) {
             const ToolRun run = runTool(ffprobe,
                                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                          QStringLiteral("format=duration"), QStringLiteral("-of"),
@@ -356,7 +356,7 @@ int main(int argc, char **argv)
                                "%4 of them; %5 printed errors")
                     .arg(runs)
                     .arg(fileCount)
-                    .arg(FfprobeEvery)
+                    .arg(kFfprobeEvery)
                     .arg(durations)
                     .arg(noisy));
             say(QStringLiteral("probe: ours %1/file, ffprobe %2/file (%3-file subset), ratio %4")

@@ -44,12 +44,12 @@ namespace {
 
 using namespace bench;
 
-constexpr int Fps = 30;
-constexpr int Runs = 3;
-constexpr double RemuxTarget = 3;
-constexpr double ReadTarget = 1.2;
-constexpr qint64 CopyBlock = 8 * 1024 * 1024;
-constexpr qint64 ReadBlock = 1024 * 1024;
+constexpr int kFps = 30;
+constexpr int kRuns = 3;
+constexpr double kRemuxTarget = 3;
+constexpr double kReadTarget = 1.2;
+constexpr qint64 kCopyBlock = 8 * 1024 * 1024;
+constexpr qint64 kReadBlock = 1024 * 1024;
 
 // Reads a whole file with fread into one reused 1 MiB buffer; returns the
 // bytes read. Used untimed to bring a file into the page cache and timed
@@ -59,7 +59,7 @@ qint64 readThrough(const QString &path)
     FILE *f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f)
         return -1;
-    std::vector<char> buffer(static_cast<size_t>(ReadBlock));
+    std::vector<char> buffer(static_cast<size_t>(kReadBlock));
     qint64 total = 0;
     size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
@@ -77,7 +77,7 @@ bool copyFlushed(const QString &from, const QString &to)
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray block;
-    while (!(block = in.read(CopyBlock)).isEmpty()) {
+    while (!(block = in.read(kCopyBlock)).isEmpty()) {
         if (out.write(block) != block.size())
             return false;
     }
@@ -103,7 +103,7 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     main.width = 1920;
     main.height = 1080;
 
-    QByteArray strdText = fixture::cameraModelLine;
+    QByteArray strdText = fixture::kCameraModelLine;
     for (int s = 0; s < 3; ++s)
         strdText += fixture::rmcAt(50.08, 14.42, 50, 40, 8 * 3600 + 15 * 60 + s) + "\r\n";
     // Even, like every chunk here: the repair's header walk adds no pad
@@ -111,9 +111,9 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     if (strdText.size() % 2)
         strdText.append('\0');
     // Lengths stay 0: the camera patches them only when the file is closed.
-    fixture::AviStream front = bench::cameraVideo(1920, 1080, Fps, 0);
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, kFps, 0);
     front.strd = fixture::strd(strdText);
-    const fixture::AviStream rear = bench::cameraVideo(1920, 1080, Fps, 0);
+    const fixture::AviStream rear = bench::cameraVideo(1920, 1080, kFps, 0);
 
     QByteArray hdrl = fixture::avih(main);
     for (const fixture::AviStream &s : {front, rear, bench::cameraAudio(0), bench::cameraText(0)})
@@ -143,7 +143,7 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
             return false;
         }
         pending += chunk;
-        if (pending.size() >= CopyBlock) {
+        if (pending.size() >= kCopyBlock) {
             if (out.write(pending) != pending.size())
                 return false;
             written += pending.size();
@@ -156,15 +156,15 @@ bool writeCutFile(const QString &path, const QList<QByteArray> &units, qint64 ta
     // agrees with them.
     bool more = true;
     for (int f = 0; more; ++f) {
-        const bool key = f % Fps == 0;
+        const bool key = f % kFps == 0;
         more = addChunk("00dc", paddedUnit(units, f, key ? 150000 : 2 * rng.bounded(20000, 25000)))
             && addChunk("01dc", paddedUnit(units, f, key ? 75000 : 2 * rng.bounded(9000, 12500)));
         if (more && f % 10 == 9)
             more = addChunk("02wb", QByteArray(16000 * 2 / 3, 0));
-        if (more && f % Fps == Fps - 1) {
-            cut->seconds = f / Fps + 1;
+        if (more && f % kFps == kFps - 1) {
+            cut->seconds = f / kFps + 1;
             QByteArray sentence =
-                fixture::rmcAt(50.08 + f * 4e-6, 14.42 + f * 6e-6, 50, 40, 8 * 3600 + 15 * 60 + f / Fps) + "\r\n";
+                fixture::rmcAt(50.08 + f * 4e-6, 14.42 + f * 6e-6, 50, 40, 8 * 3600 + 15 * 60 + f / kFps) + "\r\n";
             if (sentence.size() % 2)
                 sentence.append('\0');
             more = addChunk("03tx", sentence);
@@ -301,7 +301,7 @@ int main(int argc, char **argv)
     Repaired lastRepair;
     const QString work = dir.filePath(QStringLiteral("card"));
     QDir().mkpath(work);
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         const QString copy = QDir(work).filePath(QStringLiteral("20260512_081500_F_EXIT.AVI"));
         if (!copyFlushed(master, copy) || readThrough(copy) != cut.size) {
             say(QStringLiteral("repair: cannot copy the recording"));
@@ -324,11 +324,11 @@ int main(int argc, char **argv)
         const bool ok = TQAVIRepair::repairIndex(path, repairedPath);
         ours.push_back(double(t.nsecsElapsed()));
         const Usage after = usageNow();
-        oursUsage.userS += (after.userS - before.userS) / Runs;
-        oursUsage.systemS += (after.systemS - before.systemS) / Runs;
-        oursUsage.minorFaults += (after.minorFaults - before.minorFaults) / Runs;
-        oursUsage.majorFaults += (after.majorFaults - before.majorFaults) / Runs;
-        oursUsage.bytesRead += (after.bytesRead - before.bytesRead) / Runs;
+        oursUsage.userS += (after.userS - before.userS) / kRuns;
+        oursUsage.systemS += (after.systemS - before.systemS) / kRuns;
+        oursUsage.minorFaults += (after.minorFaults - before.minorFaults) / kRuns;
+        oursUsage.majorFaults += (after.majorFaults - before.majorFaults) / kRuns;
+        oursUsage.bytesRead += (after.bytesRead - before.bytesRead) / kRuns;
 
         lastRepair = inspect(copy, repairedPath, cut.moviDataStart);
         if (!ok || !lastRepair.problem.isEmpty()) {
@@ -336,7 +336,7 @@ int main(int argc, char **argv)
                     .arg(ok ? QStringLiteral("true") : QStringLiteral("false"), lastRepair.problem));
             return 1;
         }
-        if (run + 1 < Runs)
+        if (run + 1 < kRuns)
             QFile::remove(lastRepair.path);
     }
     const double oursNs = median(ours);
@@ -346,7 +346,7 @@ int main(int argc, char **argv)
         each << timeText(ns);
     say(QStringLiteral("info: ours median of %1 runs (%2): %3; per run cpu %4 user + %5 system, "
                        "%6 minor page faults, %7 major, %8 MB read")
-            .arg(Runs)
+            .arg(kRuns)
             .arg(each.join(QStringLiteral(", ")), timeText(oursNs), timeText(oursUsage.userS * 1e9),
                  timeText(oursUsage.systemS * 1e9))
             .arg(oursUsage.minorFaults)
@@ -362,18 +362,18 @@ int main(int argc, char **argv)
     say(QStringLiteral("repair: ours %1, plain read (fread loop, 1 MiB buffer, same file) %2, "
                        "ours/read %3 (target <= %4x) %5")
             .arg(timeText(oursNs), timeText(plainNs), ratioText(oursNs / plainNs))
-            .arg(ReadTarget)
-            .arg(oursNs / plainNs <= ReadTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+            .arg(kReadTarget)
+            .arg(oursNs / plainNs <= kReadTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
 
     const QString cat = fixture::findTool(QStringLiteral("cat"));
     if (!cat.isEmpty()) {
         std::vector<double> runs;
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < kRuns; ++run) {
             readThrough(master);
             runs.push_back(runTool(cat, {master}, true).ns);
         }
         say(QStringLiteral("info: cat file > /dev/null, median of %1 runs: %2 (%3); ours/cat %4")
-                .arg(Runs)
+                .arg(kRuns)
                 .arg(timeText(median(runs)), rateText(cut.size, median(runs)), ratioText(oursNs / median(runs))));
     }
 
@@ -387,7 +387,7 @@ int main(int argc, char **argv)
     QString input = master;
     QString inputName = QStringLiteral("the cut file");
     std::vector<double> runs;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         readThrough(input);
         const ToolRun r = runTool(ffmpeg,
                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
@@ -428,11 +428,11 @@ int main(int argc, char **argv)
                        "codec for the txts stream and drops it; without -ignore_unknown it "
                        "refuses the file), median of %2 runs, %3 (%4)")
             .arg(inputName)
-            .arg(Runs)
+            .arg(kRuns)
             .arg(timeText(remuxNs), rateText(cut.size, remuxNs)));
     say(QStringLiteral("repair: ours %1, ffmpeg remux %2, ratio %3 (target >= %4x) %5")
             .arg(timeText(oursNs), timeText(remuxNs), ratioText(remuxNs / oursNs))
-            .arg(RemuxTarget)
-            .arg(remuxNs / oursNs >= RemuxTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+            .arg(kRemuxTarget)
+            .arg(remuxNs / oursNs >= kRemuxTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
     return 0;
 }

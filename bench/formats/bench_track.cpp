@@ -35,18 +35,18 @@ namespace {
 
 using namespace bench;
 
-constexpr int Sentences = 3600;
-constexpr int MinLoads = 20;
-constexpr int MaxLoads = 2000;
-constexpr qint64 LoadBudgetNs = 500000000; // per source
-constexpr int ExifToolRuns = 3;
-constexpr double Target = 50;
+constexpr int kSentences = 3600;
+constexpr int kMinLoads = 20;
+constexpr int kMaxLoads = 2000;
+constexpr qint64 kLoadBudgetNs = 500000000; // per source
+constexpr int kExifToolRuns = 3;
+constexpr double kTarget = 50;
 
 // One hour of driving out of a city at 50 N, 14 E, speed and course varying.
 QList<QByteArray> hourOfSentences()
 {
     QList<QByteArray> out;
-    for (int s = 0; s < Sentences; ++s) {
+    for (int s = 0; s < kSentences; ++s) {
         const double lat = 50.08 + s * 0.00012;
         const double lon = 14.42 + s * 0.00018;
         out << fixture::rmcAt(lat, lon, 40.0 + (s % 60), 30.0 + (s % 90) * 0.5, 7 * 3600 + s);
@@ -66,15 +66,15 @@ QByteArray makeAvi(const QList<QByteArray> &sentences)
 {
     fixture::AviBuilder b;
     b.main.streams = 2;
-    b.main.totalFrames = Sentences * 30;
+    b.main.totalFrames = kSentences * 30;
     b.main.width = 1920;
     b.main.height = 1080;
-    QByteArray strdText = fixture::cameraModelLine;
+    QByteArray strdText = fixture::kCameraModelLine;
     for (const QByteArray &s : sentences)
         strdText += s + "\r\n";
-    fixture::AviStream video = bench::cameraVideo(1920, 1080, 30, Sentences * 30);
+    fixture::AviStream video = bench::cameraVideo(1920, 1080, 30, kSentences * 30);
     video.strd = fixture::strd(strdText);
-    b.streams = {video, bench::cameraAudio(Sentences)};
+    b.streams = {video, bench::cameraAudio(kSentences)};
     // Only the start of the movi list: the loaders stop at the strd chunk,
     // and a full hour of chunks would only cost disk.
     for (int f = 0; f < 300; ++f) {
@@ -133,8 +133,8 @@ Loads measure(const QByteArray &path, TQGpsTrack::Source source)
     std::vector<double> times;
     QElapsedTimer total;
     total.start();
-    while (times.size() < size_t(MaxLoads)
-           && (times.size() < size_t(MinLoads) || total.nsecsElapsed() < LoadBudgetNs)) {
+    while (times.size() < size_t(kMaxLoads)
+           && (times.size() < size_t(kMinLoads) || total.nsecsElapsed() < kLoadBudgetNs)) {
         QElapsedTimer t;
         t.start();
         FILE *f = std::fopen(path.constData(), "rb");
@@ -150,7 +150,7 @@ Loads measure(const QByteArray &path, TQGpsTrack::Source source)
         delete track;
         times.push_back(double(t.nsecsElapsed()));
         if (times.size() == 1) {
-            r.right = hasFix && count == Sentences && firstLatitude > 50.07 && firstLatitude < 50.09;
+            r.right = hasFix && count == kSentences && firstLatitude > 50.07 && firstLatitude < 50.09;
             if (!r.right)
                 r.problem = QStringLiteral("got count %1, hasFix %2, first latitude %3")
                                 .arg(count)
@@ -173,7 +173,7 @@ Peer runExifTool(const QString &exiftool, const QString &path)
 {
     Peer p;
     std::vector<double> runs;
-    for (int r = 0; r < ExifToolRuns; ++r) {
+    for (int r = 0; r < kExifToolRuns; ++r) {
         const ToolRun run =
             runTool(exiftool, {QStringLiteral("-ee"), QStringLiteral("-q"), QStringLiteral("-q"), path});
         if (!run.started || run.exitCode != 0) {
@@ -210,7 +210,7 @@ int main(int argc, char **argv)
     }
     say(QStringLiteral("info: one hour, %1 RMC sentences in each source: AVI %2 KB (strd chunk), "
                        "MP4 %3 KB (%1 text samples), DAT %4 KB")
-            .arg(Sentences)
+            .arg(kSentences)
             .arg(QFile(avi).size() / 1024)
             .arg(QFile(mp4).size() / 1024)
             .arg(QFile(dat).size() / 1024));
@@ -226,7 +226,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("info: exiftool -ee, median of %1 runs per file; GPS fixes it read: "
                            "%2 from the MP4, %3 from the AVI; its start-up alone (exiftool -ver) "
                            "takes %4")
-                .arg(ExifToolRuns)
+                .arg(kExifToolRuns)
                 .arg(onMp4.fixes)
                 .arg(onAvi.fixes)
                 .arg(timeText(bare.ns)));
@@ -263,7 +263,7 @@ int main(int argc, char **argv)
                     .arg(QLatin1String(c.name), timeText(ours.perLoad), QLatin1String(c.peerName))
                     .arg(c.peer->fixes)
                     .arg(timeText(c.peer->ns), ratioText(ratio),
-                         ratio >= Target ? QStringLiteral("met") : QStringLiteral("NOT MET")));
+                         ratio >= kTarget ? QStringLiteral("met") : QStringLiteral("NOT MET")));
         } else {
             say(QStringLiteral("track %1: ours %2/load").arg(QLatin1String(c.name), timeText(ours.perLoad)));
         }

@@ -53,14 +53,14 @@ namespace {
 
 using namespace bench;
 
-constexpr int DefaultSizes[] = {1000, 10000};
-constexpr int OurRuns = 3;
-constexpr int EventEvery = 5;
-constexpr int Seconds = 2;
-constexpr int Fps = 30;
-constexpr unsigned long PauseMs = 5;
-constexpr double TargetRatio = 20.0;
-constexpr double TargetBytesPerRecording = 1024.0;
+constexpr int kDefaultSizes[] = {1000, 10000};
+constexpr int kOurRuns = 3;
+constexpr int kEventEvery = 5;
+constexpr int kSeconds = 2;
+constexpr int kFps = 30;
+constexpr unsigned long kPauseMs = 5;
+constexpr double kTargetRatio = 20.0;
+constexpr double kTargetBytesPerRecording = 1024.0;
 
 QByteArray rmc(int second)
 {
@@ -73,28 +73,28 @@ QByteArray rmc(int second)
 QByteArray recording()
 {
     fixture::AviBuilder b;
-    const quint32 frames = Seconds * Fps;
+    const quint32 frames = kSeconds * kFps;
     b.main.streams = 4;
     b.main.totalFrames = frames;
     b.main.width = 1920;
     b.main.height = 1080;
 
     QByteArray strdText = "DORNAVELT 2CH\r\n";
-    for (int s = 0; s < Seconds; ++s)
+    for (int s = 0; s < kSeconds; ++s)
         strdText += rmc(s) + "\r\n";
-    fixture::AviStream front = bench::cameraVideo(1920, 1080, Fps, frames);
+    fixture::AviStream front = bench::cameraVideo(1920, 1080, kFps, frames);
     front.strd = fixture::strd(strdText);
-    const fixture::AviStream rear = bench::cameraVideo(1280, 720, Fps, frames);
-    b.streams = {front, rear, bench::cameraAudio(Seconds), bench::cameraText(Seconds)};
+    const fixture::AviStream rear = bench::cameraVideo(1280, 720, kFps, frames);
+    b.streams = {front, rear, bench::cameraAudio(kSeconds), bench::cameraText(kSeconds)};
     b.extraTop = fixture::riffChunk("JUNK", QByteArray(1024, 0));
     for (quint32 f = 0; f < frames; ++f) {
-        const bool key = f % Fps == 0;
+        const bool key = f % kFps == 0;
         b.chunks.append({"00dc", QByteArray(key ? 96 : 48, '\x41'), key ? 0x10u : 0u});
         b.chunks.append({"01dc", QByteArray(key ? 64 : 32, '\x41'), key ? 0x10u : 0u});
         if (f % 10 == 9)
             b.chunks.append({"02wb", QByteArray(64, 0), 0x10u});
-        if (f % Fps == Fps - 1)
-            b.chunks.append({"03tx", rmc(int(f / Fps)), 0x10u});
+        if (f % kFps == kFps - 1)
+            b.chunks.append({"03tx", rmc(int(f / kFps)), 0x10u});
     }
     return b.build();
 }
@@ -108,7 +108,7 @@ bool makeTree(const QString &root, int count, const QByteArray &bytes)
     const QDateTime start(QDate(2019, 9, 9), QTime(0, 0));
     for (int i = 0; i < count; ++i) {
         const QDateTime t = start.addSecs(qint64(i) * 60);
-        const QString path = i % EventEvery == EventEvery - 1
+        const QString path = i % kEventEvery == kEventEvery - 1
             ? event + t.toString(QStringLiteral("MMdd_HHmmss")) + QStringLiteral(".avi")
             : dcim + t.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".avi");
         if (!fixture::writeFile(path, bytes))
@@ -170,7 +170,7 @@ int child(const QString &root, bool upperCase)
     const int pauses = pauseCount(urls.size());
     timer.restart();
     for (int i = 0; i < pauses; ++i)
-        QThread::msleep(PauseMs);
+        QThread::msleep(kPauseMs);
     const double pauseNs = double(timer.nsecsElapsed());
 
     int items = 0;
@@ -260,7 +260,7 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
     std::vector<double> perFile;
     std::vector<double> scanPerFile;
     ChildRun memory;
-    for (int r = 0; r < OurRuns; ++r) {
+    for (int r = 0; r < kOurRuns; ++r) {
         const ChildRun run = runChild(root);
         if (!run.ok || run.urls != count || run.items != count) {
             say(QStringLiteral("load %1: ERROR a run took %2 of %3 recordings (%4 URLs)")
@@ -294,10 +294,10 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
                        "%5 runs, one process each; %6 progress pauses of 5 ms measured at %7 in all "
                        "and taken out; the folder scan before the run adds %8/file")
             .arg(count)
-            .arg(count - count / EventEvery)
-            .arg(count / EventEvery)
+            .arg(count - count / kEventEvery)
+            .arg(count / kEventEvery)
             .arg(bytes.size())
-            .arg(OurRuns)
+            .arg(kOurRuns)
             .arg(memory.pauses)
             .arg(timeText(memory.pauseNs))
             .arg(timeText(median(scanPerFile))));
@@ -312,8 +312,8 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
             .arg(out->growthPerRecording, 0, 'f', 0)
             .arg(double(out->pathBytes) / count, 0, 'f', 0)
             .arg(out->beyondPathsPerRecording, 0, 'f', 0)
-            .arg(TargetBytesPerRecording, 0, 'f', 0)
-            .arg(out->beyondPathsPerRecording < TargetBytesPerRecording ? "met" : "missed"));
+            .arg(kTargetBytesPerRecording, 0, 'f', 0)
+            .arg(out->beyondPathsPerRecording < kTargetBytesPerRecording ? "met" : "missed"));
 
     if (exiftool.isEmpty()) {
         say(QStringLiteral("load %1: ours %2/file; exiftool not found, no ratio")
@@ -347,7 +347,7 @@ bool measure(int count, const QByteArray &bytes, const QString &exiftool, SizeRe
             .arg(timeText(out->oursPerFileNs))
             .arg(timeText(peerPerFile))
             .arg(ratioText(ratio))
-            .arg(ratio >= TargetRatio ? "met" : "missed"));
+            .arg(ratio >= kTargetRatio ? "met" : "missed"));
     return true;
 }
 
@@ -373,7 +373,7 @@ int main(int argc, char **argv)
         sizes << n;
     }
     if (sizes.isEmpty())
-        sizes = QList<int>(std::begin(DefaultSizes), std::end(DefaultSizes));
+        sizes = QList<int>(std::begin(kDefaultSizes), std::end(kDefaultSizes));
 
     const QString exiftool = fixture::findTool(QStringLiteral("exiftool"));
     if (!exiftool.isEmpty()) {
@@ -406,8 +406,8 @@ int main(int argc, char **argv)
                 .arg(large.beyondPathsPerRecording, 0, 'f', 0)
                 .arg(large.count)
                 .arg(slope, 0, 'f', 0)
-                .arg(TargetBytesPerRecording, 0, 'f', 0)
-                .arg(slope < TargetBytesPerRecording ? "met" : "missed"));
+                .arg(kTargetBytesPerRecording, 0, 'f', 0)
+                .arg(slope < kTargetBytesPerRecording ? "met" : "missed"));
     }
     return 0;
 }

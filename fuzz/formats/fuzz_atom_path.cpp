@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formats/tq_atom_path.h"
+#include "formats/tq_gps_track.h"
 #include "support/fixture_files.h"
 
 namespace {
@@ -12,7 +13,9 @@ volatile size_t sink;
 } // namespace
 
 // The reader works on a stream, so each input goes through a temporary file.
-// Every sample buffer is read to its NUL and freed the way callers do.
+// Every sample buffer is read to its NUL and freed the way callers do; the
+// samples (placed by the chunk offsets and, where chunks hold several, the
+// sample-to-chunk table) are then decoded into a track as a recording's are.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const fixture::Stream stream(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
@@ -26,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         total += std::strlen(reinterpret_cast<const char *>(sample));
         delete[] sample;
     }
+
+    const TQGpsTrack track(file, TQGpsTrack::SourceMp4Text);
+    for (int i = 0; i < track.count; ++i)
+        total += track.fixes[i].valid;
 
     TQAtomPath::readDuration(file);
     int length = 0;

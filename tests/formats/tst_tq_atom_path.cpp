@@ -6,8 +6,10 @@
 #include <QtTest>
 
 #include "formats/tq_atom_path.h"
+#include "formats/tq_gps_track.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
+#include "support/nmea_writer.h"
 #include "support/required_tool.h"
 
 using fixture::be16;
@@ -60,11 +62,11 @@ QByteArray textTrackFile(const QByteArray &mdatPayload, const QByteArray &stblBo
 }
 
 // Seven 10-byte text samples "sample 0" ... "sample 6" stored back to back.
-const int sampleCount = 7;
+const int kSampleCount = 7;
 QByteArray sevenSamples()
 {
     QByteArray out;
-    for (int i = 0; i < sampleCount; ++i)
+    for (int i = 0; i < kSampleCount; ++i)
         out += fixture::textSample("sample " + QByteArray::number(i));
     return out;
 }
@@ -93,6 +95,21 @@ QByteArray stcoWithCount(quint32 count, const QList<quint32> &offsets)
 QByteArray rmc(int second)
 {
     return "$GPRMC,1235" + QByteArray::number(10 + second) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+}
+
+// Twelve fixes a second apart along a straight road, as subtitles.
+QByteArray twelveFixSubtitles()
+{
+    QByteArray srt;
+    for (int i = 0; i < 12; ++i) {
+        srt += QByteArray::number(i + 1) + "\n";
+        srt += QStringLiteral("00:00:%1,000 --> 00:00:%2,000\n")
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(i + 1, 2, 10, QLatin1Char('0'))
+                   .toLatin1();
+        srt += fixture::rmcAt(50.08 + i * 0.00017, 14.42 + i * 0.00025, 40, 84, 8 * 3600 + 15 * 60 + i) + "\n\n";
+    }
+    return srt;
 }
 
 bool runFfmpeg(const QStringList &arguments, QString *error)
@@ -131,6 +148,8 @@ private slots:
     void readUserData_data();
     void readUserData();
     void ffmpegSubtitleTrack();
+    void ffmpegSamplesMatchExifTool_data();
+    void ffmpegSamplesMatchExifTool();
 };
 
 void tst_TQAtomPath::sampleTable_data()
@@ -176,6 +195,49 @@ void tst_TQAtomPath::sampleTable_data()
     QTest::newRow("chunk offsets near 4 GiB")
         << textTrackFile(data, fixture::stsz(0, {10, 10, 10}) + fixture::stco({0xFFFFFFFF, 0xFFFFFFFE, 8})) << true
         << Texts({"", "", "sample 0"});
+    // The sample-to-chunk table. One sample per chunk everywhere reads as
+    // without it (a fixed size still takes every chunk offset).
+    QTest::newRow("stsc one per chunk") << textTrackFile(data,
+                                                         fixture::stsz(0, sizes5) + fixture::stsc({{1, 1}}) + stco7)
+                                        << true << sampleTexts(5);
+    QTest::newRow("stsc one per chunk, fixed size")
+        << textTrackFile(data, fixture::stsz(10, {}, 5) + fixture::stsc({{1, 1}, {4, 1}}) + stco7) << true
+        << sampleTexts(7);
+    // Several samples per chunk lie back to back from its offset.
+    QTest::newRow("stsc two per chunk") << textTrackFile(
+        data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 2}}) + fixture::stco({8, 28, 48, 68}))
+                                        << true << sampleTexts(7);
+    QTest::newRow("stsc rules change") << textTrackFile(
+        data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 1}, {2, 3}}) + fixture::stco({8, 18, 48}))
+                                       << true << sampleTexts(7);
+    QTest::newRow("stsc after stco") << textTrackFile(
+        data, fixture::stsz(0, sizes7) + fixture::stco({8, 18, 48}) + fixture::stsc({{1, 1}, {2, 3}}))
+                                     << true << sampleTexts(7);
+    QTest::newRow("stsc, fixed size: the count decides")
+        << textTrackFile(data, fixture::stsz(10, {}, 6) + fixture::stsc({{1, 7}}) + fixture::stco({8})) << true
+        << sampleTexts(6);
+    QTest::newRow("stsc, sizes of different length")
+        << textTrackFile(fixture::textSample("a") + fixture::textSample("bcdef") + fixture::textSample(""),
+                         fixture::stsz(0, {3, 7, 2}) + fixture::stsc({{1, 3}}) + fixture::stco({8}))
+        << true << Texts({"a", "bcdef", ""});
+    QTest::newRow("stsc, chunks hold fewer than the sizes")
+        << textTrackFile(data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 2}}) + fixture::stco({8, 28})) << true
+        << sampleTexts(4);
+    QTest::newRow("stsc, a chunk without samples")
+        << textTrackFile(data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 0}, {2, 7}}) + fixture::stco({0xFFFF, 8}))
+        << true << sampleTexts(7);
+    QTest::newRow("stsc, chunks before the first rule hold one")
+        << textTrackFile(data, fixture::stsz(0, sizes7) + fixture::stsc({{2, 6}}) + fixture::stco({8, 18})) << true
+        << sampleTexts(7);
+    QTest::newRow("stsc, rules out of order") << textTrackFile(
+        data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 2}, {3, 3}, {2, 9}}) + fixture::stco({8, 28, 48, 78}))
+                                              << true << sampleTexts(7);
+    QTest::newRow("stsc count beyond its box")
+        << textTrackFile(data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 7}}, 0xFFFFFFFF) + fixture::stco({8}))
+        << true << sampleTexts(7);
+    QTest::newRow("stsc, huge samples per chunk")
+        << textTrackFile(data, fixture::stsz(0, sizes7) + fixture::stsc({{1, 0xFFFFFFFF}}) + fixture::stco({8})) << true
+        << sampleTexts(7);
     QTest::newRow("tx3g is not a text track")
         << textTrackFile(data, fixture::stsz(0, sizes7) + stco7, "tx3g") << false << Texts();
     QTest::newRow("stsd too short for a format") << QByteArray(
@@ -579,6 +641,80 @@ void tst_TQAtomPath::ffmpegSubtitleTrack()
     // ffmpeg may close the track with an empty sample.
     for (const QByteArray &t : texts.mid(3))
         QVERIFY2(t.isEmpty(), t.constData());
+}
+
+void tst_TQAtomPath::ffmpegSamplesMatchExifTool_data()
+{
+    QTest::addColumn<QStringList>("video"); // inputs and options ahead of the subtitles
+    QTest::addColumn<QString>("name");
+
+    // Subtitles alone: the muxer writes all samples into one chunk.
+    QTest::newRow("mov, subtitles only") << QStringList() << "gps.mov";
+    // Text samples between video frames two seconds apart: chunks of one,
+    // two and seven samples, in a file named like a recording.
+    QTest::newRow("mp4 name, video at 0.5 fps")
+        << QStringList {"-f", "lavfi", "-i", "color=black:size=64x48:rate=0.5:duration=12"} << "gps.mp4";
+    // Text samples between video frames: one sample per chunk, as the
+    // cameras write them.
+    QTest::newRow("mov, video at 10 fps")
+        << QStringList {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=12"} << "gps10.mov";
+}
+
+void tst_TQAtomPath::ffmpegSamplesMatchExifTool()
+{
+    QFETCH(QStringList, video);
+    QFETCH(QString, name);
+    TQ_REQUIRE_TOOL("ffmpeg", "the comparison needs it");
+    TQ_REQUIRE_TOOL("exiftool", "the comparison needs it");
+    const QString exiftool = fixture::findTool(QStringLiteral("exiftool"));
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder for the recording");
+
+    const QString srt = dir.filePath(QStringLiteral("gps.srt"));
+    QVERIFY2(fixture::writeFile(srt, twelveFixSubtitles()), "subtitle file written");
+    const QString out = dir.filePath(name);
+    QStringList arguments = QStringList {"-v", "error", "-nostdin"} + video + QStringList {"-i", srt};
+    if (!video.isEmpty())
+        arguments += QStringList {"-map", "0", "-map", "1", "-c:v", "mpeg4"};
+    arguments += QStringList {"-c:s", "mov_text", "-tag:s", "text", "-f", "mov", out};
+    QString error;
+    QVERIFY2(runFfmpeg(arguments, &error), qPrintable(error));
+
+    // ExifTool's decode of the same file: one "latitude longitude" line per
+    // sample that holds a position.
+    QProcess process;
+    process.start(exiftool, {"-ee", "-n", "-q", "-q", "-p", "$GPSLatitude $GPSLongitude", out});
+    QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+    QList<QPair<double, double>> peer;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> values = line.trimmed().split(' ');
+        if (values.size() == 2)
+            peer.append({values[0].toDouble(), values[1].toDouble()});
+    }
+    QCOMPARE(peer.size(), 12);
+
+    // Every sample becomes a fix in sample order; ffmpeg closes the track
+    // with an empty sample, which gives an empty fix.
+    Samples samples;
+    readSamples(fixture::readFile(out), &samples);
+    const Texts texts = samples.texts();
+    const fixture::Stream stream(fixture::readFile(out));
+    const TQGpsTrack track(stream.get(), TQGpsTrack::SourceMp4Text);
+    QCOMPARE(track.count, texts.size());
+    int matched = 0;
+    for (int i = 0; i < track.count; ++i) {
+        if (texts[i].isEmpty()) {
+            QCOMPARE(track.fixes[i].valid, uint8_t(0));
+            continue;
+        }
+        QVERIFY2(matched < peer.size(), qPrintable(QStringLiteral("sample %1 has no counterpart").arg(i)));
+        const QString where = QStringLiteral("fix %1: %2").arg(i).arg(QString::fromLatin1(texts[i]));
+        QVERIFY2(qAbs(track.fixes[i].latitude - peer[matched].first) < 1e-9, qPrintable(where));
+        QVERIFY2(qAbs(track.fixes[i].longitude - peer[matched].second) < 1e-9, qPrintable(where));
+        ++matched;
+    }
+    QCOMPARE(matched, peer.size());
 }
 
 QTEST_GUILESS_MAIN(tst_TQAtomPath)

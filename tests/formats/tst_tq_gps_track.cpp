@@ -71,7 +71,7 @@ QByteArray longSentence()
     return s;
 }
 
-const char *const Example = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+const char *const kExample = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 
 } // namespace
 
@@ -135,7 +135,7 @@ void tst_TQGpsTrack::construct()
     QFETCH(int, source);
     QFETCH(bool, nullFile);
     // A .DAT file that would decode if the source were read.
-    fixture::Stream stream(fixture::datFile(QByteArray(Example) + "\r\n"));
+    fixture::Stream stream(fixture::datFile(QByteArray(kExample) + "\r\n"));
     TQGpsTrack track(nullFile ? nullptr : stream.get(), TQGpsTrack::Source(source));
     QVERIFY2(!track.hasFix && track.count == 0 && !track.fixes,
              "a null file or an unknown source must leave the track empty");
@@ -225,7 +225,7 @@ void tst_TQGpsTrack::parseRmc_data()
         return fixture::rmc(f);
     };
 
-    QTest::newRow("NMEA 0183 example") << QByteArray(Example) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173
+    QTest::newRow("NMEA 0183 example") << QByteArray(kExample) << 1994 << 3 << 23 << 12 << 35 << 19 << 48.1173
                                        << 11.516666667 << 41.4848 << 1 << 84;
     QTest::newRow("empty void sentence") << QByteArray("$GPRMC,,V,,,,,,,,,,N*53") << 0 << 0 << 0 << 0 << 0 << 0 << 0.0
                                          << 0.0 << 0.0 << 0 << 0;
@@ -335,13 +335,13 @@ void tst_TQGpsTrack::parseRmc()
 void tst_TQGpsTrack::parseRmcIgnoresBadIndex()
 {
     TQGpsTrack track(nullptr, TQGpsTrack::SourceAviStrd);
-    QVERIFY2(track.parseRmc(Example, 0, 51), "parseRmc always reports true");
+    QVERIFY2(track.parseRmc(kExample, 0, 51), "parseRmc always reports true");
     allocate(&track, 2);
-    QVERIFY(track.parseRmc(Example, 2, 51));
-    QVERIFY(track.parseRmc(Example, -1, 51));
+    QVERIFY(track.parseRmc(kExample, 2, 51));
+    QVERIFY(track.parseRmc(kExample, -1, 51));
     QVERIFY2(track.fixes[0].year == 0 && track.fixes[1].year == 0, "an index outside the array must not be written");
     // A larger field limit than the decoder's buffers is held to 50 characters.
-    QVERIFY(track.parseRmc(Example, 0, 100000));
+    QVERIFY(track.parseRmc(kExample, 0, 100000));
     QCOMPARE(int(track.fixes[0].year), 1994);
 }
 

@@ -41,7 +41,7 @@ namespace {
 // with the model line in its strd chunk.
 QByteArray recording(quint32 seconds = 10)
 {
-    fixture::AviBuilder b = fixture::cameraRecording(fixture::cameraModelLine, seconds * 30);
+    fixture::AviBuilder b = fixture::cameraRecording(fixture::kCameraModelLine, seconds * 30);
     b.main.totalFrames = seconds * 30;
     return b.build();
 }
@@ -102,8 +102,10 @@ private slots:
 
     void progress_data();
     void progress();
+    void missingFileEndsRun_data();
     void missingFileEndsRun();
     void folderWhereAFileWasExpected();
+    void exitFallsBackToRecovered_data();
     void exitFallsBackToRecovered();
     void upperCasePathsFindLowerCaseFiles();
     void shownGroup_data();
@@ -243,15 +245,30 @@ void tst_TQVideoFileList::progress()
     QVERIFY2(itemPaths(list->groups.at(0)).isEmpty(), "names without a time add nothing");
 }
 
+void tst_TQVideoFileList::missingFileEndsRun_data()
+{
+    QTest::addColumn<bool>("brokenLink"); // the third name is a link to nothing
+    QTest::addColumn<QString>("named"); // how the third URL names it
+
+    QTest::newRow("not there") << false << "09091832.avi";
+    QTest::newRow("broken symbolic link") << true << "09091832.avi";
+    QTest::newRow("broken symbolic link, other case") << true << "09091832.AVI";
+}
+
 void tst_TQVideoFileList::missingFileEndsRun()
 {
-    const QString folder = dir.filePath(QStringLiteral("missing/dcim/"));
+    QFETCH(bool, brokenLink);
+    QFETCH(QString, named);
+
+    const QString folder = dir.filePath(QStringLiteral("missing %1/dcim/").arg(QTest::currentDataTag()));
     const QStringList present = {folder + "09091830.avi", folder + "09091831.avi"};
     const QString after = folder + "09091833.avi";
     for (const QString &p : present + QStringList {after})
         QVERIFY2(put(p, recording()), qPrintable(p));
+    if (brokenLink)
+        QVERIFY(QFile::link(folder + "nowhere.avi", folder + "09091832.avi"));
 
-    list->addFiles(urlsOf(present + QStringList {folder + "09091832.avi", after}), true);
+    list->addFiles(urlsOf(present + QStringList {folder + named, after}), true);
 
     QCOMPARE(log, (QStringList {"started", "25", "50", "75", "end play"}));
     QCOMPARE(itemPaths(list->groups.at(0)), (QStringList {upperClean(present.at(0)), upperClean(present.at(1))}));
@@ -274,18 +291,45 @@ void tst_TQVideoFileList::folderWhereAFileWasExpected()
     QCOMPARE(list->lastErrorPath, upperClean(folder + "09091830.avi"));
 }
 
-void tst_TQVideoFileList::exitFallsBackToRecovered()
+void tst_TQVideoFileList::exitFallsBackToRecovered_data()
 {
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("expected"); // empty: the run ends with nothing added
+
     // Repaired by an earlier run: only the "_RCVR" file is left, in the
     // letter case the disk has.
-    const QString onDisk = dir.filePath(QStringLiteral("rcvr/dcim/09091830_rcvr.avi"));
-    QVERIFY2(put(onDisk, recording()), qPrintable(onDisk));
+    QTest::newRow("file repaired before")
+        << QStringList {"rcvr/dcim/09091830_rcvr.avi"} << "rcvr/dcim/09091830_exit.avi"
+        << "rcvr/dcim/09091830_rcvr.avi";
+    // The repair renames files, never folders: a folder named with "_EXIT"
+    // points at no "_RCVR" folder.
+    QTest::newRow("_EXIT in a folder name only")
+        << QStringList {"card_rcvr/dcim/09091830.avi"} << "card_exit/dcim/09091830.avi" << QString();
+    QTest::newRow("_EXIT in the folder and the file name")
+        << QStringList {"both_exit/dcim/09091830_rcvr.avi", "both_rcvr/dcim/09091830_rcvr.avi"}
+        << "both_exit/dcim/09091830_exit.avi"
+        << "both_exit/dcim/09091830_rcvr.avi";
+}
 
-    list->addFiles(urlsOf({dir.filePath(QStringLiteral("rcvr/dcim/09091830_exit.avi"))}), false);
+void tst_TQVideoFileList::exitFallsBackToRecovered()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, named);
+    QFETCH(QString, expected);
+    for (const QString &file : onDisk)
+        QVERIFY2(put(dir.filePath(file), recording()), qPrintable(file));
+
+    list->addFiles(urlsOf({dir.filePath(named)}), false);
 
     const TQVideoGroup *normal = list->findGroup(TQ_TYPE_NORMAL);
-    QCOMPARE(itemPaths(normal), QStringList {upperClean(onDisk)});
-    QCOMPARE(normal->items.at(0)->diskPath, onDisk);
+    if (expected.isEmpty()) {
+        QCOMPARE(itemPaths(normal), QStringList());
+        QCOMPARE(log, (QStringList {"started", "100", "end quiet"}));
+        return;
+    }
+    QCOMPARE(itemPaths(normal), QStringList {upperClean(dir.filePath(expected))});
+    QCOMPARE(normal->items.at(0)->diskPath, dir.filePath(expected));
     QVERIFY2(normal->items.at(0)->duration > 0, "the recovered file is probed");
 }
 

@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int LoaderPriority = 5;
-constexpr int RunTimeoutMs = 20000;
+constexpr int kLoaderPriority = 5;
+constexpr int kRunTimeoutMs = 20000;
 
 QByteArray recording()
 {
-    return fixture::cameraRecording(fixture::cameraModelLine, 300).build();
+    return fixture::cameraRecording(fixture::kCameraModelLine, 300).build();
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void tst_TQVideoFileListLoader::startAndWait(TQVideoFileListLoader *loader, Rece
     connect(list, &TQVideoFileList::listUpdateEnd, receiver, &Receiver::onEnd, Qt::QueuedConnection);
     connect(window, &TQMainWindowBase::updateProgressBar, receiver, &Receiver::onProgress,
             Qt::BlockingQueuedConnection);
-    QThreadPool::globalInstance()->start(loader, LoaderPriority);
+    QThreadPool::globalInstance()->start(loader, kLoaderPriority);
 }
 
 void tst_TQVideoFileListLoader::keepsItsCopyOfTheUrls()
@@ -113,7 +113,7 @@ void tst_TQVideoFileListLoader::emptyListStillRunsALoad()
 {
     Receiver receiver;
     startAndWait(new TQVideoFileListLoader({}, false), &receiver);
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.ended, RunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.ended, kRunTimeoutMs);
     QCOMPARE(receiver.log, (QStringList {"started", "end quiet"}));
 }
 
@@ -137,7 +137,7 @@ void tst_TQVideoFileListLoader::loadsOnThePoolWithBlockingProgress()
 
     Receiver receiver;
     startAndWait(new TQVideoFileListLoader(urls, true), &receiver);
-    QTRY_VERIFY_WITH_TIMEOUT(receiver.ended, RunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.ended, kRunTimeoutMs);
 
     // Every progress value was taken by the GUI thread before the run went
     // on, so they all arrive between start and end, in order.

@@ -24,7 +24,7 @@ using fixture::Tree;
 // 60 s of the supported camera, or of another one.
 QByteArray aviFile(bool supported = true)
 {
-    return fixture::cameraRecording(supported ? fixture::cameraModelLine : "OTHERCAM 1CH\r\n", 1800).build();
+    return fixture::cameraRecording(supported ? fixture::kCameraModelLine : "OTHERCAM 1CH\r\n", 1800).build();
 }
 
 QByteArray mp4File()

@@ -227,6 +227,8 @@ void tst_TQVideoItem::recoveredName_data()
                               << "/c/X_RCVR_RCVR.MP4";
     QTest::newRow("no tag") << "/c/0909_183000.AVI"
                             << "/c/0909_183000.AVI";
+    QTest::newRow("folder name kept") << "/card_EXIT/DCIM/K_EXIT.AVI"
+                                      << "/card_EXIT/DCIM/K_RCVR.AVI";
     QTest::newRow("unclean path") << "/c/./d//K_EXIT.AVI"
                                   << "/c/d/K_RCVR.AVI";
 }

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr int LoaderPriority = 5;
-constexpr int RunTimeoutMs = 20000;
+constexpr int kLoaderPriority = 5;
+constexpr int kRunTimeoutMs = 20000;
 
 // A supported recording whose strd chunk carries `fixes` RMC sentences.
 QByteArray recordingWithTrack(int fixes)
 {
-    QByteArray text = fixture::cameraModelLine;
+    QByteArray text = fixture::kCameraModelLine;
     for (int s = 0; s < fixes; ++s)
         text += fixture::rmcAt(50.08 + s * 0.0001, 14.42 + s * 0.0001, 60.0, 45.0, 8 * 3600 + s) + "\r\n";
     return fixture::cameraRecording(text, 300).build();
@@ -86,8 +86,8 @@ void tst_TQVideoItemLoader::readsTheTrackOnThePool()
     QVERIFY2(!item.track, "no track before the first play");
 
     Receiver receiver(&item);
-    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
+    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), kLoaderPriority);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), kRunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd, "the track is written before the end is signalled");
     QCOMPARE(receiver.trackAtEnd->count, 5);
@@ -104,8 +104,8 @@ void tst_TQVideoItemLoader::keepsATrackItHas()
     item.track = earlier;
 
     Receiver receiver(&item);
-    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
+    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), kLoaderPriority);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), kRunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd == earlier, "a recording opened again keeps the track it has");
     QCOMPARE(earlier->count, 0);
@@ -120,8 +120,8 @@ void tst_TQVideoItemLoader::unreadableRecordingStillEnds()
     QVERIFY2(QFile::remove(path), "the card was pulled after the list was loaded");
 
     Receiver receiver(&item);
-    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), LoaderPriority);
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), RunTimeoutMs);
+    QThreadPool::globalInstance()->start(new TQVideoItemLoader(&item), kLoaderPriority);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.log, (QStringList {"started", "end"}), kRunTimeoutMs);
 
     QVERIFY2(receiver.trackAtEnd, "a file that cannot be opened gives an empty track");
     QCOMPARE(receiver.trackAtEnd->count, 0);

@@ -9,10 +9,10 @@
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
 
-using fixture::cardReaderBus;
 using fixture::FakeSystem;
-using fixture::sataBus;
-using fixture::usbBus;
+using fixture::kCardReaderBus;
+using fixture::kSataBus;
+using fixture::kUsbBus;
 
 namespace {
 
@@ -45,14 +45,14 @@ bool addVolume(FakeSystem &system, const FakeVolume &volume)
 {
     const int count = system.diskCount();
     const QString disk = QStringLiteral("sd") + QChar(char16_t(u'b' + count));
-    QString bus = cardReaderBus;
+    QString bus = kCardReaderBus;
     QByteArray removable = "1";
     QByteArray size = "3911680";
     if (volume.kind == QLatin1String("usb")) {
-        bus = usbBus;
+        bus = kUsbBus;
         removable = "0";
     } else if (volume.kind == QLatin1String("fixed")) {
-        bus = sataBus;
+        bus = kSataBus;
         removable = "0";
     } else if (volume.kind == QLatin1String("nomedia")) {
         size = "0";

@@ -10,18 +10,18 @@
 
 namespace {
 
-const QByteArray pciIds = "# comment line\n"
-                          "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
-                          "\t67df  Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]\n"
-                          "\t\t1002 0b31  Radeon RX 580\n"
-                          "8086  Intel Corporation\n"
-                          "\t2a42  Mobile 4 Series Chipset Integrated Graphics Controller\n"
-                          "\t\t17aa 2112  ThinkPad T400\n"
-                          "\t2e32  4 Series Chipset Integrated Graphics Controller\n"
-                          "\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
-                          "\t7190  440BX/ZX/DX - 82443BX/ZX/DX Host bridge\n"
-                          "C 03  Display controller\n"
-                          "\t00  VGA compatible controller\n";
+const QByteArray kPciIds = "# comment line\n"
+                           "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
+                           "\t67df  Ellesmere [Radeon RX 470/480/570/570X/580/580X/590]\n"
+                           "\t\t1002 0b31  Radeon RX 580\n"
+                           "8086  Intel Corporation\n"
+                           "\t2a42  Mobile 4 Series Chipset Integrated Graphics Controller\n"
+                           "\t\t17aa 2112  ThinkPad T400\n"
+                           "\t2e32  4 Series Chipset Integrated Graphics Controller\n"
+                           "\t3e92  CoffeeLake-S GT2 [UHD Graphics 630]\n"
+                           "\t7190  440BX/ZX/DX - 82443BX/ZX/DX Host bridge\n"
+                           "C 03  Display controller\n"
+                           "\t00  VGA compatible controller\n";
 
 } // namespace
 
@@ -78,7 +78,7 @@ void tst_TQDisplayAdapters::descriptions()
         QVERIFY(fixture::writeFile(folder + QStringLiteral("/device"), f[3] + '\n'));
     }
     const QString ids = dir.filePath(QStringLiteral("pci.ids"));
-    QVERIFY(fixture::writeFile(ids, pciIds));
+    QVERIFY(fixture::writeFile(ids, kPciIds));
 
     QCOMPARE(platform::displayAdapterDescriptions(root, ids), expected);
 }

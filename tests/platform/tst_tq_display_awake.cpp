@@ -26,8 +26,8 @@ void collectMessages(QtMsgType, const QMessageLogContext &, const QString &text)
     reported << text;
 }
 
-const QString standardPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString shortPath = QStringLiteral("/ScreenSaver");
+const QString kStandardPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString kShortPath = QStringLiteral("/ScreenSaver");
 
 QString reportedSoFar()
 {
@@ -249,8 +249,8 @@ void tst_TQDisplayAwake::inhibitAndRelease_data()
 {
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("standard path") << standardPath;
-    QTest::newRow("short path only") << shortPath;
+    QTest::newRow("standard path") << kStandardPath;
+    QTest::newRow("short path only") << kShortPath;
 }
 
 void tst_TQDisplayAwake::inhibitAndRelease()
@@ -311,7 +311,7 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing()
     // Served at both paths: a refusal or silence at the standard one must
     // not lead to a second request at the short one.
     if (withService)
-        QVERIFY2(bus.serve(StandInScreenSaver::Mode(mode), {standardPath, shortPath}, &why), qPrintable(why));
+        QVERIFY2(bus.serve(StandInScreenSaver::Mode(mode), {kStandardPath, kShortPath}, &why), qPrintable(why));
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toLocal8Bit());
 
     QElapsedTimer clock;
@@ -323,7 +323,7 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing()
     QVERIFY2(clock.elapsed() < 15000, qPrintable(QStringLiteral("Inhibit blocked for %1 ms").arg(clock.elapsed())));
 
     if (!withService) // a service coming up later gets no release for a cookie nobody gave
-        QVERIFY2(bus.serve(StandInScreenSaver::Answer, {standardPath}, &why), qPrintable(why));
+        QVERIFY2(bus.serve(StandInScreenSaver::Answer, {kStandardPath}, &why), qPrintable(why));
     platform::keepDisplayAwake(false);
     QCOMPARE(bus.calls(), expected);
     QVERIFY2(reportedSoFar().isEmpty(), qPrintable(reportedSoFar()));
@@ -361,7 +361,7 @@ void tst_TQDisplayAwake::withoutBus()
     QString why;
     TQ_REQUIRE_TOOL("dbus-daemon", "it runs the private session bus");
     QVERIFY2(bus.start(&why), qPrintable(why));
-    QVERIFY2(bus.serve(StandInScreenSaver::Answer, {standardPath}, &why), qPrintable(why));
+    QVERIFY2(bus.serve(StandInScreenSaver::Answer, {kStandardPath}, &why), qPrintable(why));
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toLocal8Bit());
     platform::keepDisplayAwake(true);
     platform::keepDisplayAwake(false);

@@ -11,12 +11,12 @@
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
 
-using fixture::cardReaderBus;
 using fixture::FakeSystem;
-using fixture::mmcBus;
-using fixture::mountTableVariable;
-using fixture::sataBus;
-using fixture::usbBus;
+using fixture::kCardReaderBus;
+using fixture::kMmcBus;
+using fixture::kMountTableVariable;
+using fixture::kSataBus;
+using fixture::kUsbBus;
 
 class tst_TQVolumes : public QObject
 {
@@ -94,7 +94,7 @@ void tst_TQVolumes::volumeRoots()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the mount table");
     QVERIFY(fixture::writeFile(dir.filePath("mountinfo"), table));
-    qputenv(mountTableVariable, QFile::encodeName(dir.filePath("mountinfo")));
+    qputenv(kMountTableVariable, QFile::encodeName(dir.filePath("mountinfo")));
     QCOMPARE(platform::volumeRoots(), roots);
 }
 
@@ -109,7 +109,7 @@ void tst_TQVolumes::volumeRootsOfTheRunningSystem()
     for (const QString &root : roots)
         QVERIFY2(root.startsWith(QLatin1Char('/')) && root == QDir::cleanPath(root), qPrintable(root));
 
-    qputenv(mountTableVariable, "/nonexistent/mountinfo");
+    qputenv(kMountTableVariable, "/nonexistent/mountinfo");
     QVERIFY2(platform::volumeRoots().isEmpty(), "a missing mount table lists no volumes");
 }
 
@@ -122,21 +122,21 @@ void tst_TQVolumes::isRemovableVolume_data()
     QTest::addColumn<QByteArray>("mmcType");
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("card reader, partition") << cardReaderBus << "sdb"
+    QTest::newRow("card reader, partition") << kCardReaderBus << "sdb"
                                             << "sdb1" << QByteArray("1") << QByteArray() << true;
-    QTest::newRow("card reader, whole disk") << cardReaderBus << "sdb"
+    QTest::newRow("card reader, whole disk") << kCardReaderBus << "sdb"
                                              << "" << QByteArray("1") << QByteArray() << true;
-    QTest::newRow("USB disk without the removable flag") << usbBus << "sdc"
+    QTest::newRow("USB disk without the removable flag") << kUsbBus << "sdc"
                                                          << "sdc1" << QByteArray("0") << QByteArray() << true;
-    QTest::newRow("SD card in an MMC slot") << mmcBus << "mmcblk0"
+    QTest::newRow("SD card in an MMC slot") << kMmcBus << "mmcblk0"
                                             << "mmcblk0p1" << QByteArray("0") << QByteArray("SD") << true;
-    QTest::newRow("internal eMMC") << mmcBus << "mmcblk0"
+    QTest::newRow("internal eMMC") << kMmcBus << "mmcblk0"
                                    << "mmcblk0p1" << QByteArray("0") << QByteArray("MMC") << false;
-    QTest::newRow("fixed SATA disk") << sataBus << "sda"
+    QTest::newRow("fixed SATA disk") << kSataBus << "sda"
                                      << "sda1" << QByteArray("0") << QByteArray() << false;
-    QTest::newRow("no removable attribute") << sataBus << "sda"
+    QTest::newRow("no removable attribute") << kSataBus << "sda"
                                             << "sda1" << QByteArray() << QByteArray() << false;
-    QTest::newRow("unexpected removable value") << sataBus << "sda"
+    QTest::newRow("unexpected removable value") << kSataBus << "sda"
                                                 << "sda1" << QByteArray("yes") << QByteArray() << false;
 }
 
@@ -193,7 +193,7 @@ void tst_TQVolumes::volumeHasMedia()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addDisk("sdb", cardReaderBus, "1", diskSize));
+    QVERIFY(system.addDisk("sdb", kCardReaderBus, "1", diskSize));
     const QString node = partitionSize.isEmpty() ? QStringLiteral("sdb") : QStringLiteral("sdb1");
     if (!partitionSize.isEmpty())
         QVERIFY(system.addPartition("sdb", node, partitionSize));
@@ -268,7 +268,7 @@ void tst_TQVolumes::volumeLabel()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addDisk("sdb", cardReaderBus, "1", "3911680"));
+    QVERIFY(system.addDisk("sdb", kCardReaderBus, "1", "3911680"));
     QVERIFY(system.addPartition("sdb", "sdb1", "3909632"));
     if (node == QLatin1String("fat")) {
         TQ_REQUIRE_TOOL("mkfs.fat", "dosfstools makes the card image");
@@ -347,7 +347,7 @@ void tst_TQVolumes::rootResolution()
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
-    QVERIFY(system.addDisk("sdb", cardReaderBus, "1", "3911680"));
+    QVERIFY(system.addDisk("sdb", kCardReaderBus, "1", "3911680"));
     QVERIFY(system.addPartition("sdb", "sdb1", "3909632"));
     QVERIFY(system.addNode("sdb1"));
     QVERIFY(system.addLabelLink("PLIM", "sdb1"));

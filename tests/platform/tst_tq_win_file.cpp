@@ -139,9 +139,9 @@ void tst_TQWinFile::seek_data()
     QTest::addColumn<qint64>("start");
     QTest::addColumn<qint64>("distance");
     QTest::addColumn<int>("method");
-    QTest::addColumn<uint>("expected"); // also the position afterwards, or Invalid (then stays at start)
+    QTest::addColumn<uint>("expected"); // also the position afterwards, or kInvalid (then stays at start)
 
-    const uint invalid = TQWinFile::Invalid;
+    const uint invalid = TQWinFile::kInvalid;
     QTest::newRow("begin") << qint64(3) << qint64(7) << int(TQWinFile::Begin) << 7u;
     QTest::newRow("current forward") << qint64(3) << qint64(4) << int(TQWinFile::Current) << 7u;
     QTest::newRow("current back") << qint64(8) << qint64(-5) << int(TQWinFile::Current) << 3u;
@@ -149,8 +149,8 @@ void tst_TQWinFile::seek_data()
     QTest::newRow("end, beyond") << qint64(0) << qint64(6) << int(TQWinFile::End) << 16u;
     QTest::newRow("other method counts from the start") << qint64(5) << qint64(2) << 7 << 2u;
     QTest::newRow("before the start") << qint64(3) << qint64(-4) << int(TQWinFile::Current) << invalid;
-    QTest::newRow("to MaxSize") << qint64(0) << qint64(TQWinFile::MaxSize) << int(TQWinFile::Begin)
-                                << uint(TQWinFile::MaxSize);
+    QTest::newRow("to kMaxSize") << qint64(0) << qint64(TQWinFile::kMaxSize) << int(TQWinFile::Begin)
+                                 << uint(TQWinFile::kMaxSize);
     QTest::newRow("past the 32-bit range") << qint64(0) << qint64(0xFFFFFFFFll) << int(TQWinFile::Begin) << invalid;
     QTest::newRow("far past, from the end")
         << qint64(0) << qint64(0x7FFFFFFFFFFFFFFFll) << int(TQWinFile::End) << invalid;
@@ -173,7 +173,7 @@ void tst_TQWinFile::seek()
     QCOMPARE(file.seek(start, TQWinFile::Begin), uint32_t(start));
 
     QCOMPARE(file.seek(distance, method), uint32_t(expected));
-    QCOMPARE(file.position(), expected == TQWinFile::Invalid ? uint32_t(start) : uint32_t(expected));
+    QCOMPARE(file.position(), expected == TQWinFile::kInvalid ? uint32_t(start) : uint32_t(expected));
     QCOMPARE(file.size(), 10u); // seeking alone never grows the file
 }
 
@@ -188,9 +188,9 @@ void tst_TQWinFile::closedOrReadOnlyRefuses()
     char b[4];
     QCOMPARE(closed.read(b, 4), 0u);
     QVERIFY(!closed.write("x", 1));
-    QCOMPARE(closed.size(), TQWinFile::Invalid);
-    QCOMPARE(closed.position(), TQWinFile::Invalid);
-    QCOMPARE(closed.seek(0, TQWinFile::Begin), TQWinFile::Invalid);
+    QCOMPARE(closed.size(), TQWinFile::kInvalid);
+    QCOMPARE(closed.position(), TQWinFile::kInvalid);
+    QCOMPARE(closed.seek(0, TQWinFile::Begin), TQWinFile::kInvalid);
     QVERIFY(!closed.truncate(0));
     closed.close(); // closing a closed wrapper is harmless
 
@@ -207,7 +207,7 @@ void tst_TQWinFile::refusesLargeFiles_data()
 {
     QTest::addColumn<qint64>("length");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("MaxSize") << qint64(TQWinFile::MaxSize) << true;
+    QTest::newRow("kMaxSize") << qint64(TQWinFile::kMaxSize) << true;
     QTest::newRow("0xFFFFFFFF: the failure marker") << qint64(0xFFFFFFFFll) << false;
     QTest::newRow("4 GiB") << (qint64(1) << 32) << false;
     QTest::newRow("4 GiB + 100") << (qint64(1) << 32) + 100 << false;
@@ -243,14 +243,14 @@ void tst_TQWinFile::writeStopsAtThe32BitLimit()
     TQWinFile file;
     QVERIFY(file.open(path, false));
 
-    QCOMPARE(file.seek(TQWinFile::MaxSize - 1, TQWinFile::Begin), TQWinFile::MaxSize - 1);
-    QVERIFY2(!file.write("ab", 2), "a write ending past MaxSize must fail, not wrap");
+    QCOMPARE(file.seek(TQWinFile::kMaxSize - 1, TQWinFile::Begin), TQWinFile::kMaxSize - 1);
+    QVERIFY2(!file.write("ab", 2), "a write ending past kMaxSize must fail, not wrap");
     QCOMPARE(file.size(), 0u); // and write nothing
-    QVERIFY2(file.write("a", 1), "a write ending exactly at MaxSize fits");
-    QCOMPARE(file.size(), TQWinFile::MaxSize);
-    QCOMPARE(file.position(), TQWinFile::MaxSize);
+    QVERIFY2(file.write("a", 1), "a write ending exactly at kMaxSize fits");
+    QCOMPARE(file.size(), TQWinFile::kMaxSize);
+    QCOMPARE(file.position(), TQWinFile::kMaxSize);
     QVERIFY(!file.write("b", 1));
-    QCOMPARE(file.size(), TQWinFile::MaxSize);
+    QCOMPARE(file.size(), TQWinFile::kMaxSize);
 }
 
 void tst_TQWinFile::failedWriteIsReported()

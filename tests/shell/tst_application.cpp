@@ -28,8 +28,8 @@ using platform::TQX11Windows;
 namespace {
 
 // What a process returning -42 from main reports as its exit status.
-constexpr int alreadyRunningExit = -42 & 0xff;
-constexpr int startTimeoutMs = 20000;
+constexpr int kAlreadyRunningExit = -42 & 0xff;
+constexpr int kStartTimeoutMs = 20000;
 
 } // namespace
 
@@ -88,7 +88,7 @@ void tst_Application::cleanup()
             windows->requestClose(window);
             windows->sync();
         }
-        if (window == 0 || !process->waitForFinished(startTimeoutMs)) {
+        if (window == 0 || !process->waitForFinished(kStartTimeoutMs)) {
             process->kill();
             process->waitForFinished();
         }
@@ -166,7 +166,7 @@ void tst_Application::firstStartShowsTheWindow()
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0,
-                              "the first start shows its window titled ZK_Ostrel", startTimeoutMs);
+                              "the first start shows its window titled ZK_Ostrel", kStartTimeoutMs);
     QCOMPARE(geometryOf(window).size(), QSize(1088, 758));
     QVERIFY2(isFrameless(window), "the window asks for no system frame");
 
@@ -177,12 +177,12 @@ void tst_Application::firstStartShowsTheWindow()
     QImage shot;
     QTRY_VERIFY2_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage()).pixelColor(area.center())
                                   == QColor(0x31, 0x33, 0x4A),
-                              "the window is drawn in the style sheet's background colour", startTimeoutMs);
+                              "the window is drawn in the style sheet's background colour", kStartTimeoutMs);
     QVERIFY2(shot.save(QStringLiteral(TOVAREK_SCREENSHOT)), TOVAREK_SCREENSHOT);
 
     windows->requestClose(window);
     windows->sync();
-    QVERIFY(first->waitForFinished(startTimeoutMs));
+    QVERIFY(first->waitForFinished(kStartTimeoutMs));
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
 
@@ -196,7 +196,7 @@ void tst_Application::secondStartRaisesTheFirst()
 {
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
 
     // Another window on top, as if the user had gone on working elsewhere.
     QWidget cover;
@@ -205,24 +205,24 @@ void tst_Application::secondStartRaisesTheFirst()
     cover.show();
     // Waits as long as a start may take: a loaded machine (ctest -j) is slow
     // to map windows too.
-    QVERIFY(QTest::qWaitForWindowExposed(&cover, startTimeoutMs));
+    QVERIFY(QTest::qWaitForWindowExposed(&cover, kStartTimeoutMs));
     const auto coverId = xcb_window_t(cover.winId());
-    QTRY_COMPARE_WITH_TIMEOUT(stack().constLast(), coverId, startTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(stack().constLast(), coverId, kStartTimeoutMs);
 
     QProcess *second = start();
     TQX11Windows::WindowId box = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(second)) != 0, "the second copy shows its box", startTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(second)) != 0, "the second copy shows its box", kStartTimeoutMs);
     QVERIFY2(findWindow(second, QStringLiteral("ZK_Ostrel")) == 0, "the second copy makes no main window");
     QCOMPARE(second->state(), QProcess::Running);
 
     windows->requestClose(box);
     windows->sync();
-    QVERIFY(second->waitForFinished(startTimeoutMs));
+    QVERIFY(second->waitForFinished(kStartTimeoutMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), alreadyRunningExit);
+    QCOMPARE(second->exitCode(), kAlreadyRunningExit);
 
     QCOMPARE(stack().constLast(), xcb_window_t(window));
-    QTRY_COMPARE_WITH_TIMEOUT(x->focus(), xcb_window_t(window), startTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focus(), xcb_window_t(window), kStartTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
@@ -230,18 +230,18 @@ void tst_Application::uninstallClosesTheRunningCopy()
 {
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
 
     QProcess *uninstaller = start({QStringLiteral("uninstall")});
     TQX11Windows::WindowId box = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(uninstaller)) != 0, "the uninstall box is shown", startTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(uninstaller)) != 0, "the uninstall box is shown", kStartTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
 
     windows->requestClose(box);
     windows->sync();
-    QVERIFY(uninstaller->waitForFinished(startTimeoutMs));
-    QCOMPARE(uninstaller->exitCode(), alreadyRunningExit);
-    QVERIFY2(first->waitForFinished(startTimeoutMs), "the running copy was asked to close and did");
+    QVERIFY(uninstaller->waitForFinished(kStartTimeoutMs));
+    QCOMPARE(uninstaller->exitCode(), kAlreadyRunningExit);
+    QVERIFY2(first->waitForFinished(kStartTimeoutMs), "the running copy was asked to close and did");
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
 }
@@ -249,14 +249,14 @@ void tst_Application::uninstallClosesTheRunningCopy()
 void tst_Application::uninstallAloneEndsAtOnce()
 {
     QProcess *uninstaller = start({QStringLiteral("uninstall")});
-    QVERIFY2(uninstaller->waitForFinished(startTimeoutMs), "no box waits for the user");
+    QVERIFY2(uninstaller->waitForFinished(kStartTimeoutMs), "no box waits for the user");
     QCOMPARE(uninstaller->exitStatus(), QProcess::NormalExit);
     QCOMPARE(uninstaller->exitCode(), 0);
 
     // The lock went with it: a normal start shows its window.
     QProcess *next = start();
     TQX11Windows::WindowId window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(next, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(next, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
 }
 
 void tst_Application::otherArgumentsStartNormally_data()
@@ -272,10 +272,10 @@ void tst_Application::otherArgumentsStartNormally()
     QProcess *process = start(arguments);
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(process, QStringLiteral("ZK_Ostrel"))) != 0,
-                              "not uninstall mode: the window opens", startTimeoutMs);
+                              "not uninstall mode: the window opens", kStartTimeoutMs);
     windows->requestClose(window);
     windows->sync();
-    QVERIFY(process->waitForFinished(startTimeoutMs));
+    QVERIFY(process->waitForFinished(kStartTimeoutMs));
     QCOMPARE(process->exitCode(), 0);
 }
 
@@ -283,12 +283,12 @@ void tst_Application::killedCopyLeavesNoLock()
 {
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
     first->kill();
     QVERIFY(first->waitForFinished());
 
     QProcess *next = start();
-    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(next)) != 0, "the next start shows a window", startTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(next)) != 0, "the next start shows a window", kStartTimeoutMs);
     QCOMPARE(windows->title(window), QStringLiteral("ZK_Ostrel"));
     QCOMPARE(next->state(), QProcess::Running);
 }

@@ -38,7 +38,7 @@ struct Message {
     const char *russian; // nullptr: the Russian catalogue lacks the key
 };
 
-const Message messages[] = {
+const Message kMessages[] = {
     {"TQSTRING_ABOUT", "Information", "Информация"},
     {"TQSTRING_ADD", "Add", "Добавить"},
     {"TQSTRING_ALREADY_RUNNING", "Already running", "Уже запущена"},
@@ -116,7 +116,7 @@ struct StyleRule {
 
 // Every rule of the style sheet in file order, as written (whitespace
 // collapsed, comments dropped).
-const StyleRule styleRules[] = {
+const StyleRule kStyleRules[] = {
     {"QWidget:title", "background-color: #000000"},
     {"MainWindow", "background-color: #31334A"},
     {"QWidget#titleBar", "background-color: #31334A"},
@@ -370,7 +370,7 @@ void tst_Resources::catalogueTexts_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("russian");
-    for (const Message &m : messages)
+    for (const Message &m : kMessages)
         QTest::newRow(m.key) << QString::fromLatin1(m.key) << QString::fromUtf8(m.english)
                              << (m.russian ? QString::fromUtf8(m.russian) : QString::fromLatin1(m.key));
 }
@@ -540,7 +540,7 @@ void tst_Resources::styleSheetAppliesWithoutWarnings()
 void tst_Resources::styleSheetRuleCount()
 {
     const QVector<ParsedRule> rules = parseRules(sheet);
-    QCOMPARE(rules.size(), int(sizeof(styleRules) / sizeof(styleRules[0])));
+    QCOMPARE(rules.size(), int(sizeof(kStyleRules) / sizeof(kStyleRules[0])));
     QCOMPARE(rules.size(), 73);
 }
 
@@ -550,7 +550,7 @@ void tst_Resources::styleSheetRules_data()
     QTest::addColumn<QString>("selector");
     QTest::addColumn<QStringList>("declarations");
     int index = 0;
-    for (const StyleRule &rule : styleRules) {
+    for (const StyleRule &rule : kStyleRules) {
         QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(index).arg(QLatin1String(rule.selector))))
             << index << QString::fromLatin1(rule.selector) << splitDeclarations(QString::fromLatin1(rule.declarations));
         ++index;

@@ -9,7 +9,7 @@
 namespace fixture {
 
 // The model line the supported camera writes first in its strd chunk.
-constexpr char cameraModelLine[] = "DORNAVELT 2CH\r\n";
+constexpr char kCameraModelLine[] = "DORNAVELT 2CH\r\n";
 
 // A recording shaped like the camera's, cut to what the recording list
 // reads: one 1280x720 H.264 channel of `frames` frames at 30 fps whose strd

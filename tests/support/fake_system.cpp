@@ -10,10 +10,10 @@
 
 namespace fixture {
 
-const QString cardReaderBus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
-const QString usbBus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
-const QString sataBus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
-const QString mmcBus = QStringLiteral("pci0000:00/0000:00:1e.6/mmc_host/mmc0/mmc0:aaaa");
+const QString kCardReaderBus = QStringLiteral("platform/cardreader.0/host6/target6:0:0/6:0:0:0");
+const QString kUsbBus = QStringLiteral("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host7/target7:0:0/7:0:0:0");
+const QString kSataBus = QStringLiteral("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0");
+const QString kMmcBus = QStringLiteral("pci0000:00/0000:00:1e.6/mmc_host/mmc0/mmc0:aaaa");
 
 namespace {
 
@@ -101,15 +101,15 @@ void FakeSystem::addMount(const QString &mountPoint, const QString &source, cons
 bool FakeSystem::install() const
 {
     return QDir().mkpath(base) && writeFile(mountTable(), table)
-        && qputenv(mountTableVariable, QFile::encodeName(mountTable()))
-        && qputenv(sysfsVariable, QFile::encodeName(sysRoot())) && qputenv(devVariable, QFile::encodeName(devRoot()));
+        && qputenv(kMountTableVariable, QFile::encodeName(mountTable()))
+        && qputenv(kSysfsVariable, QFile::encodeName(sysRoot())) && qputenv(kDevVariable, QFile::encodeName(devRoot()));
 }
 
 void FakeSystem::uninstall()
 {
-    qunsetenv(mountTableVariable);
-    qunsetenv(sysfsVariable);
-    qunsetenv(devVariable);
+    qunsetenv(kMountTableVariable);
+    qunsetenv(kSysfsVariable);
+    qunsetenv(kDevVariable);
 }
 
 bool FakeSystem::linkClassBlock(const QString &name, const QString &folder)

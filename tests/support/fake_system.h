@@ -9,15 +9,15 @@ namespace fixture {
 
 // The variables that aim the volume layer at a fake tree instead of the
 // running system's tables.
-constexpr char mountTableVariable[] = "TOVAREK_MOUNTINFO";
-constexpr char sysfsVariable[] = "TOVAREK_SYSFS_ROOT";
-constexpr char devVariable[] = "TOVAREK_DEV_ROOT";
+constexpr char kMountTableVariable[] = "TOVAREK_MOUNTINFO";
+constexpr char kSysfsVariable[] = "TOVAREK_SYSFS_ROOT";
+constexpr char kDevVariable[] = "TOVAREK_DEV_ROOT";
 
 // Bus paths below /sys/devices, as the kernel lays them out.
-extern const QString cardReaderBus;
-extern const QString usbBus;
-extern const QString sataBus;
-extern const QString mmcBus;
+extern const QString kCardReaderBus;
+extern const QString kUsbBus;
+extern const QString kSataBus;
+extern const QString kMmcBus;
 
 // mkfs.fat, also where it sits in sbin outside the PATH; empty when missing.
 QString mkfsFat();

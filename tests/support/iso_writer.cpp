@@ -68,6 +68,14 @@ QByteArray stco(const QList<quint32> &offsets)
     return fullBox("stco", 0, 0, p);
 }
 
+QByteArray stsc(const QList<ChunkRule> &rules, qint64 count)
+{
+    QByteArray p = be32(count >= 0 ? quint32(count) : quint32(rules.size()));
+    for (const ChunkRule &r : rules)
+        p += be32(r.firstChunk) + be32(r.perChunk) + be32(1);
+    return fullBox("stsc", 0, 0, p);
+}
+
 QByteArray hdlr(const QByteArray &handler)
 {
     return fullBox("hdlr", 0, 0, be32(0) + handler.left(4) + QByteArray(12, 0) + QByteArray(1, 0));

@@ -25,6 +25,15 @@ QByteArray stsd(const QByteArray &format, const QByteArray &entryBody = QByteArr
 // number of sizes (or pass it to lie about it).
 QByteArray stsz(quint32 sampleSize, const QList<quint32> &sizes, qint64 count = -1);
 QByteArray stco(const QList<quint32> &offsets);
+// One sample-to-chunk rule: from firstChunk (counted from 1) on, every chunk
+// holds perChunk samples.
+struct ChunkRule {
+    quint32 firstChunk;
+    quint32 perChunk;
+};
+// "stsc" with the rules (sample description 1 each); count defaults to the
+// number of rules (or pass it to lie about it).
+QByteArray stsc(const QList<ChunkRule> &rules, qint64 count = -1);
 QByteArray hdlr(const QByteArray &handler);
 // A QuickTime text sample: 16-bit text length, then the text.
 QByteArray textSample(const QByteArray &text);

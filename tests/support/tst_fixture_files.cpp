@@ -26,7 +26,7 @@ using Handler = void (*)(int);
 
 void ownHandler(int) { }
 
-const Handler handlers[] = {SIG_DFL, SIG_IGN, ownHandler};
+const Handler kHandlers[] = {SIG_DFL, SIG_IGN, ownHandler};
 
 } // namespace
 
@@ -43,7 +43,7 @@ void tst_FixtureFiles::fileSizeLimitRestores_data()
 void tst_FixtureFiles::fileSizeLimitRestores()
 {
     QFETCH(int, before);
-    const Handler outer = std::signal(SIGXFSZ, handlers[before]);
+    const Handler outer = std::signal(SIGXFSZ, kHandlers[before]);
     QVERIFY2(outer != SIG_ERR, "cannot set the SIGXFSZ handler");
     rlimit limitBefore {};
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &limitBefore) == 0);
@@ -66,7 +66,7 @@ void tst_FixtureFiles::fileSizeLimitRestores()
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &limitAfter) == 0);
 
     QVERIFY2(written < 200, qPrintable(QStringLiteral("a write past the limit took %1 bytes").arg(written)));
-    QVERIFY2(after == handlers[before], "SIGXFSZ's handler is not the one from before the limit");
+    QVERIFY2(after == kHandlers[before], "SIGXFSZ's handler is not the one from before the limit");
     QVERIFY2(limitAfter.rlim_cur == limitBefore.rlim_cur, "the soft file size limit was not put back");
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/tq_box_types.h"
 #include "formats/tq_box_walk.h"
 #include "formats/tq_byte_io.h"
 
@@ -16,57 +17,58 @@
 //   stsz  size, 'stsz', version/flags,
 //         sample size (0: one size per sample follows), sample count,
 //         [sizes, 32-bit each]
+//   stsc  size, 'stsc', version/flags, entry count,
+//         [first chunk (counted from 1), samples per chunk,
+//          sample description index], 12 bytes each; optional
 //   stco  size, 'stco', version/flags, entry count,
-//         chunk offsets (32-bit file offsets), one sample per chunk
+//         chunk offsets (32-bit file offsets)
 //
-// A QuickTime text sample at its chunk offset:
+// The cameras store one sample per chunk (no stsc, or one that says 1
+// everywhere): the i-th chunk offset is the i-th sample's. Files written by
+// common muxers (a clip trimmed or re-muxed with ffmpeg) put several samples
+// in a chunk, stored back to back; stsc then says how many each chunk holds.
+//
+//   stsc (1, 1, 1) (3, 2, 1)   chunks 1 and 2 hold one sample each, every
+//                              chunk from 3 on holds two
+//
+// A QuickTime text sample at its offset:
 //   00 2A  '$' 'G' 'P' 'R' 'M' 'C' ...   16-bit text length (not trusted:
 //                                        the stored sample size wins), text
 
 namespace {
 
-using tqbytes::boxCode;
 using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::readBe32;
 using tqbytes::seekTo;
 
-constexpr uint32_t typeStsd = boxCode("stsd");
-
-constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
+constexpr unsigned kBoxHeaderSize = TQBoxWalk::kHeaderSize;
 // "stsd": header, version/flags, entry count, first entry's size.
-constexpr unsigned stsdFormatOffset = 20;
-constexpr unsigned formatBytes = 10;
+constexpr unsigned kStsdFormatOffset = 20;
+constexpr unsigned kFormatBytes = 10;
 // "stsz": header, version/flags, then sample size and count.
-constexpr unsigned stszFieldsOffset = 12;
-constexpr unsigned stszTableOffset = 20;
+constexpr unsigned kStszFieldsOffset = 12;
+constexpr unsigned kStszTableOffset = 20;
 // "stco": header, version/flags, then entry count and the offsets.
-constexpr unsigned stcoCountOffset = 12;
-constexpr unsigned stcoTableOffset = 16;
+constexpr unsigned kStcoCountOffset = 12;
+constexpr unsigned kStcoTableOffset = 16;
+// "stsc": header, version/flags, then entry count and the 12-byte entries.
+constexpr unsigned kStscCountOffset = 12;
+constexpr unsigned kStscTableOffset = 16;
+constexpr unsigned kStscEntryValues = 3;
 // Every text sample starts with a 16-bit length that is skipped.
-constexpr unsigned textLengthBytes = 2;
+constexpr unsigned kTextLengthBytes = 2;
 // Each sample buffer holds the text, then zeros (at least one NUL).
-constexpr unsigned sampleZeroTail = 3;
+constexpr unsigned kSampleZeroTail = 3;
 
-uint32_t codeOf(const char *type)
-{
-    uint32_t code = 0;
-    bool ended = false;
-    for (int i = 0; i < 4; ++i) {
-        ended = ended || type[i] == '\0';
-        code = (code << 8) | (ended ? 0u : uint32_t(uint8_t(type[i])));
-    }
-    return code;
-}
-
-// Number of 32-bit entries of a table at boxOffset + tableOffset that lie
-// both inside the box and inside the file: counts come from the file and
-// must not size an allocation on their own.
-uint32_t tableRoom(uint32_t boxOffset, uint32_t boxSize, unsigned tableOffset, uint32_t total)
+// Number of entries of entryBytes each of a table at boxOffset + tableOffset
+// that lie both inside the box and inside the file: counts come from the
+// file and must not size an allocation on their own.
+uint32_t tableRoom(uint32_t boxOffset, uint32_t boxSize, unsigned tableOffset, uint32_t total, unsigned entryBytes = 4)
 {
     const uint64_t start = uint64_t(boxOffset) + tableOffset;
     const uint64_t end = std::min<uint64_t>(uint64_t(boxOffset) + boxSize, total);
-    return end > start ? uint32_t((end - start) / 4) : 0;
+    return end > start ? uint32_t((end - start) / entryBytes) : 0;
 }
 
 // Reads entries big-endian values at position; keeps those fully read.
@@ -80,6 +82,38 @@ std::vector<uint32_t> readTable(FILE *file, uint64_t position, uint32_t entries)
     while (table.size() < entries && readBe32(file, &value))
         table.push_back(value);
     return table;
+}
+
+// One rule of the sample-to-chunk table: from firstChunk (counted from 1)
+// on, every chunk holds perChunk samples, until the next rule.
+struct ChunkRule {
+    uint32_t firstChunk;
+    uint32_t perChunk;
+};
+
+// The stsc rules of the sample table at [stblOffset, stblOffset + stblSize),
+// as many as the box and the file hold; none when there is no stsc.
+std::vector<ChunkRule> readChunkRules(FILE *file, uint32_t stblOffset, uint32_t stblSize, uint32_t total)
+{
+    std::vector<ChunkRule> rules;
+    TQAtomPath path(file);
+    path.setPath("stbl", "stsc", nullptr);
+    path.find(stblOffset, stblSize, 0);
+    uint32_t count = 0;
+    if (!path.found || !seekTo(file, uint64_t(path.offsets[1]) + kStscCountOffset) || !readBe32(file, &count))
+        return rules;
+    const uint32_t room = tableRoom(path.offsets[1], path.sizes[1], kStscTableOffset, total, 4 * kStscEntryValues);
+    const std::vector<uint32_t> values =
+        readTable(file, uint64_t(path.offsets[1]) + kStscTableOffset, std::min(count, room) * kStscEntryValues);
+    rules.reserve(values.size() / kStscEntryValues);
+    for (size_t i = 0; i + kStscEntryValues <= values.size(); i += kStscEntryValues)
+        rules.push_back({values[i], values[i + 1]});
+    return rules;
+}
+
+bool oneSamplePerChunk(const std::vector<ChunkRule> &rules)
+{
+    return std::all_of(rules.begin(), rules.end(), [](const ChunkRule &r) { return r.perChunk == 1; });
 }
 
 bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
@@ -106,15 +140,15 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
 
     uint32_t sampleSize = 0;
     uint32_t sampleCount = 0;
-    if (!seekTo(file, uint64_t(stszOffset) + stszFieldsOffset) || !readBe32(file, &sampleSize)
+    if (!seekTo(file, uint64_t(stszOffset) + kStszFieldsOffset) || !readBe32(file, &sampleSize)
         || !readBe32(file, &sampleCount))
         return true;
     if (sampleSize == 0 && sampleCount == 0)
         return true;
     std::vector<uint32_t> sizeTable;
     if (sampleSize == 0) {
-        const uint32_t entries = std::min(sampleCount, tableRoom(stszOffset, stszSize, stszTableOffset, total));
-        sizeTable = readTable(file, uint64_t(stszOffset) + stszTableOffset, entries);
+        const uint32_t entries = std::min(sampleCount, tableRoom(stszOffset, stszSize, kStszTableOffset, total));
+        sizeTable = readTable(file, uint64_t(stszOffset) + kStszTableOffset, entries);
     }
 
     path.setPath("stbl", "stco", nullptr);
@@ -125,33 +159,77 @@ bool samplesOf(FILE *file, std::vector<unsigned char *> *samples)
     const uint32_t stcoSize = path.sizes[1];
 
     uint32_t entryCount = 0;
-    if (!seekTo(file, uint64_t(stcoOffset) + stcoCountOffset) || !readBe32(file, &entryCount))
+    if (!seekTo(file, uint64_t(stcoOffset) + kStcoCountOffset) || !readBe32(file, &entryCount))
         return true;
-    entryCount = std::min(entryCount, tableRoom(stcoOffset, stcoSize, stcoTableOffset, total));
-    const uint32_t n = sampleSize != 0 ? entryCount : std::min(uint32_t(sizeTable.size()), entryCount);
-    const std::vector<uint32_t> chunkOffsets = readTable(file, uint64_t(stcoOffset) + stcoTableOffset, n);
+    entryCount = std::min(entryCount, tableRoom(stcoOffset, stcoSize, kStcoTableOffset, total));
+    const std::vector<ChunkRule> rules = readChunkRules(file, stblOffset, stblSize, total);
+    const bool oneEach = oneSamplePerChunk(rules);
+
+    // One sample per chunk: as many samples as chunk offsets (a fixed size
+    // does not look at the sample count) or sizes, whichever is fewer.
+    // Otherwise the sample count says how many there are; samples of a
+    // fixed size that lie in the file number at most its size over theirs.
+    uint32_t sampleTotal = 0;
+    if (oneEach)
+        sampleTotal = sampleSize != 0 ? entryCount : std::min(uint32_t(sizeTable.size()), entryCount);
+    else
+        sampleTotal = sampleSize != 0 ? std::min(sampleCount, total / sampleSize) : uint32_t(sizeTable.size());
+    const std::vector<uint32_t> chunkOffsets = readTable(file, uint64_t(stcoOffset) + kStcoTableOffset,
+                                                         oneEach ? std::min(sampleTotal, entryCount) : entryCount);
 
     // Samples of a well-formed file never overlap, so together they need at most
     // the file's bytes plus their zero tails; a table that points every
     // entry at one large sample stops here instead of exhausting memory.
-    uint64_t budget = uint64_t(total) + uint64_t(sampleZeroTail) * chunkOffsets.size();
-    samples->reserve(samples->size() + chunkOffsets.size());
-    for (size_t i = 0; i < chunkOffsets.size(); ++i) {
-        const uint32_t size = sampleSize != 0 ? sampleSize : sizeTable[i];
-        const uint64_t textStart = uint64_t(chunkOffsets[i]) + textLengthBytes;
+    const size_t expected = oneEach ? chunkOffsets.size() : sampleTotal;
+    uint64_t budget = uint64_t(total) + uint64_t(kSampleZeroTail) * expected;
+    samples->reserve(samples->size() + std::min<size_t>(expected, total / 4));
+    // Copies the text of the sample of size bytes at offset; false once
+    // nothing more can be kept.
+    const auto take = [&](uint64_t offset, uint32_t size) {
+        const uint64_t textStart = offset + kTextLengthBytes;
         // Below 2 bytes there is no text; past the end of the file only the
         // bytes that exist are read.
-        const uint64_t length = bytesInFile(textStart, size > textLengthBytes ? size - textLengthBytes : 0, total);
-        const uint64_t bufferSize = length + sampleZeroTail;
+        const uint64_t length = bytesInFile(textStart, size > kTextLengthBytes ? size - kTextLengthBytes : 0, total);
+        const uint64_t bufferSize = length + kSampleZeroTail;
         if (bufferSize > budget)
-            break;
+            return false;
         budget -= bufferSize;
         unsigned char *buffer = new (std::nothrow) unsigned char[size_t(bufferSize)]();
         if (!buffer)
-            break;
+            return false;
         if (length > 0 && seekTo(file, textStart))
             std::fread(buffer, 1, size_t(length), file);
         samples->push_back(buffer);
+        return true;
+    };
+    const auto sizeOf = [&](size_t sample) { return sampleSize != 0 ? sampleSize : sizeTable[sample]; };
+
+    if (oneEach) {
+        for (size_t i = 0; i < chunkOffsets.size(); ++i) {
+            if (!take(chunkOffsets[i], sizeOf(i)))
+                break;
+        }
+        return true;
+    }
+
+    // The rules are taken in table order, each from its first chunk on; a
+    // chunk before the first rule holds one sample. The samples of a chunk
+    // lie back to back from its offset. Every step takes a sample or moves
+    // to the next chunk, so the walk ends after samples plus chunks steps.
+    size_t sample = 0;
+    size_t nextRule = 0;
+    uint32_t perChunk = 1;
+    for (size_t chunk = 0; chunk < chunkOffsets.size() && sample < sampleTotal; ++chunk) {
+        const uint64_t chunkNumber = uint64_t(chunk) + 1;
+        while (nextRule < rules.size() && rules[nextRule].firstChunk <= chunkNumber)
+            perChunk = rules[nextRule++].perChunk;
+        uint64_t offset = chunkOffsets[chunk];
+        for (uint32_t k = 0; k < perChunk && sample < sampleTotal; ++k, ++sample) {
+            const uint32_t size = sizeOf(sample);
+            if (!take(offset, size))
+                return true;
+            offset += size;
+        }
     }
     return true;
 }
@@ -182,7 +260,7 @@ void TQAtomPath::setPath(const char *type, ...)
     va_start(args, type);
     for (const char *t = type; t; t = va_arg(args, const char *)) {
         if (pathLength < MaxLevels)
-            types[pathLength++] = codeOf(t);
+            types[pathLength++] = tqbox::type(t);
     }
     va_end(args);
 }
@@ -217,11 +295,11 @@ void TQAtomPath::findInFile()
 
 bool TQAtomPath::matchesFormat(uint32_t type, unsigned boxStart, unsigned boxSize)
 {
-    if (!file || type != typeStsd)
+    if (!file || type != tqbox::kStsd)
         return false;
-    char entryFormat[formatBytes] = {};
-    const size_t wanted = boxSize > stsdFormatOffset ? std::min(boxSize - stsdFormatOffset, formatBytes) : 0;
-    if (wanted > 0 && seekTo(file, uint64_t(boxStart) + stsdFormatOffset))
+    char entryFormat[kFormatBytes] = {};
+    const size_t wanted = boxSize > kStsdFormatOffset ? std::min(boxSize - kStsdFormatOffset, kFormatBytes) : 0;
+    if (wanted > 0 && seekTo(file, uint64_t(boxStart) + kStsdFormatOffset))
         std::fread(entryFormat, 1, wanted, file);
     return std::memcmp(entryFormat, format, strnlen(format, sizeof format)) == 0;
 }
@@ -266,11 +344,11 @@ unsigned char *TQAtomPath::readUserData(FILE *file, int *length)
     if (!path.found)
         return nullptr;
     const uint32_t total = fileSize32(file);
-    const uint64_t payloadStart = uint64_t(path.offsets[0]) + boxHeaderSize;
+    const uint64_t payloadStart = uint64_t(path.offsets[0]) + kBoxHeaderSize;
     const uint32_t boxSize = path.sizes[0];
     // The length is reported as an int.
     const uint64_t payload = std::min<uint64_t>(
-        bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0, total), INT_MAX);
+        bytesInFile(payloadStart, boxSize > kBoxHeaderSize ? boxSize - kBoxHeaderSize : 0, total), INT_MAX);
     unsigned char *buffer = new (std::nothrow) unsigned char[size_t(std::max<uint64_t>(payload, 1))]();
     if (!buffer)
         return nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "formats/tq_byte_io.h"
+#include "formats/tq_riff_codes.h"
 
 // An AVI recording as the cameras write it (sizes little-endian, 32-bit):
 //
@@ -29,23 +30,8 @@ namespace {
 using tqbytes::containsNoCase;
 using tqbytes::le16At;
 using tqbytes::le32At;
-using tqbytes::riffCode;
-using tqbytes::upperAscii;
-
-constexpr uint32_t kRiff = riffCode("RIFF");
-constexpr uint32_t kAvi = riffCode("AVI ");
-constexpr uint32_t kJunk = riffCode("JUNK");
-constexpr uint32_t kPad = riffCode("PAD ");
-constexpr uint32_t kInfo = riffCode("INFO");
-constexpr uint32_t kHdrl = riffCode("hdrl");
-constexpr uint32_t kMovi = riffCode("movi");
-constexpr uint32_t kIdx1 = riffCode("idx1");
-constexpr uint32_t kStrh = riffCode("STRH");
-constexpr uint32_t kStrf = riffCode("STRF");
-constexpr uint32_t kStrd = riffCode("STRD");
-constexpr uint32_t kVids = riffCode("vids");
-constexpr uint32_t kAuds = riffCode("auds");
-constexpr uint32_t kTxts = riffCode("txts");
+using tqriff::code;
+using tqriff::sameNoCase;
 
 // Positions are 32-bit signed in the stored layout; larger files are not
 // walked at all rather than walked with wrapped positions.
@@ -54,17 +40,6 @@ constexpr int64_t kMaxFileSize = int64_t(INT32_MAX);
 constexpr size_t kProbeTextBytes = 120;
 constexpr uint32_t kMainHeaderBytes = 56;
 constexpr uint32_t kVideoFormatBytes = 40;
-
-uint32_t codeOf(const char code[5])
-{
-    return le32At(reinterpret_cast<const unsigned char *>(code));
-}
-
-uint32_t upperCodeOf(const char code[5])
-{
-    const char up[5] = {upperAscii(code[0]), upperAscii(code[1]), upperAscii(code[2]), upperAscii(code[3]), 0};
-    return codeOf(up);
-}
 
 // scale * 1000 wraps in 32 bits as it did in the cameras' own players; the
 // quotient is then taken in floating point and truncated toward zero.
@@ -295,7 +270,7 @@ void TQAviReader::readRiff()
     uint32_t size = 0;
     if (!readFourCC(id) || !readU32(&size) || !readFourCC(form))
         return;
-    if (upperCodeOf(id) != kRiff || upperCodeOf(form) != kAvi)
+    if (!sameNoCase(code(id), tqriff::kRiff) || !sameNoCase(code(form), tqriff::kAvi))
         return;
     const int64_t end = position - 4 + int64_t(size);
 
@@ -305,22 +280,22 @@ void TQAviReader::readRiff()
         if (!readFourCC(chunkId) || !readU32(&chunkSize))
             break;
         const int64_t dataStart = position;
-        const uint32_t upperId = upperCodeOf(chunkId);
-        const bool junk = upperId == kJunk || upperId == kPad;
+        const uint32_t chunk = code(chunkId);
+        const bool junk = sameNoCase(chunk, tqriff::kJunk) || sameNoCase(chunk, tqriff::kPad);
         char listType[5] = {0, 0, 0, 0, 0};
         if (!junk && !readFourCC(listType))
             break;
-        const uint32_t type = codeOf(listType);
+        const uint32_t type = code(listType);
 
-        if (junk || type == kInfo) {
+        if (junk || type == tqriff::kInfo) {
             // skipped
-        } else if (type == kHdrl) {
+        } else if (type == tqriff::kHdrl) {
             readHdrl(chunkSize);
             if (mode == ModeProbe && strdSeen)
                 break;
-        } else if (type == kMovi) {
+        } else if (type == tqriff::kMovi) {
             readMovi(chunkSize);
-        } else if (codeOf(chunkId) == kIdx1) {
+        } else if (chunk == tqriff::kIdx1) {
             // skipped
         } else if (chunkSize == 0) {
             break;
@@ -372,7 +347,7 @@ void TQAviReader::readStrl()
     const int64_t listEnd = listStart + 8 + int64_t(listSize);
     // Only the exact upper-case id marks filler here; the cameras write
     // nothing else, and other spellings are walked like a stream list.
-    if (codeOf(listId) == kJunk) {
+    if (code(listId) == tqriff::kJunk) {
         seekTo(listEnd);
         return;
     }
@@ -386,21 +361,21 @@ void TQAviReader::readStrl()
             return;
         const int64_t dataStart = position;
         const int64_t subEnd = dataStart + int64_t(chunkSize);
-        const uint32_t id = upperCodeOf(chunkId);
+        const uint32_t id = code(chunkId);
 
-        if (id == kStrh) {
+        if (sameNoCase(id, tqriff::kStrh)) {
             char streamType[5];
             if (!readFourCC(streamType) || !seekTo(dataStart))
                 return;
-            const uint32_t type = codeOf(streamType);
-            if (type == kVids) {
+            const uint32_t type = code(streamType);
+            if (type == tqriff::kVids) {
                 if (videoCount < 4)
                     readStrh(&videoHeaders[videoCount]);
                 last = Video;
-            } else if (type == kAuds) {
+            } else if (type == tqriff::kAuds) {
                 readStrh(&audioHeader);
                 last = Audio;
-            } else if (type == kTxts) {
+            } else if (type == tqriff::kTxts) {
                 readStrh(&textHeader);
                 last = Text;
             } else {
@@ -410,12 +385,12 @@ void TQAviReader::readStrl()
                 seekTo(listEnd);
                 return;
             }
-        } else if (id == kStrf) {
+        } else if (sameNoCase(id, tqriff::kStrf)) {
             if (last == Video && videoCount < 4) {
                 readStrf(&videoFormats[videoCount], chunkSize);
                 ++videoCount;
             }
-        } else if (id == kStrd) {
+        } else if (sameNoCase(id, tqriff::kStrd)) {
             if (!seekTo(chunkStart))
                 return;
             readStrd(chunkSize);

@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include "formats/tq_byte_io.h"
+#include "formats/tq_riff_codes.h"
 #include "platform/tq_file_ops.h"
 #include "platform/tq_win_file.h"
 
@@ -40,20 +41,23 @@ namespace {
 using tqbytes::le16At;
 using tqbytes::le32At;
 using tqbytes::putLe32;
-using tqbytes::riffCode;
+using tqriff::kAuds;
+using tqriff::kAvih;
+using tqriff::kHdrl;
+using tqriff::kIdx1;
+using tqriff::kList;
+using tqriff::kMovi;
+using tqriff::kRiff;
+using tqriff::kStrd;
+using tqriff::kStrh;
+using tqriff::kStrl;
+using tqriff::kTxts;
+using tqriff::kVids;
 
-constexpr uint32_t kRiff = riffCode("RIFF");
-constexpr uint32_t kList = riffCode("LIST");
-constexpr uint32_t kMovi = riffCode("movi");
-constexpr uint32_t kHdrl = riffCode("hdrl");
-constexpr uint32_t kStrl = riffCode("strl");
-constexpr uint32_t kStrh = riffCode("strh");
-constexpr uint32_t kStrd = riffCode("strd");
-constexpr uint32_t kAvih = riffCode("avih");
-constexpr uint32_t kVids = riffCode("vids");
-constexpr uint32_t kAuds = riffCode("auds");
-constexpr uint32_t kTxts = riffCode("txts");
-constexpr uint32_t kIdx1 = riffCode("idx1");
+// The tag in the name of a recording cut off by a power loss, and the one
+// it carries once repaired.
+constexpr char kExitTag[] = "_EXIT";
+constexpr char kRcvrTag[] = "_RCVR";
 
 constexpr int kMaxStreams = 4;
 // The scan stops once more than 8,000 entries are collected.
@@ -74,11 +78,11 @@ constexpr uint64_t kIndexRoom = 8 + kEntrySize * kMaxEntries;
 // would put the index (and the end of the file) gigabytes away on the card.
 constexpr uint64_t kMaxCutOffOverrun = 16u * 1024 * 1024;
 
-// Offsets past MaxSize are refused here: seek() reports them as Invalid,
+// Offsets past kMaxSize are refused here: seek() reports them as kInvalid,
 // which equals a 0xFFFFFFFF target.
 bool seekAt(TQWinFile &file, uint64_t offset)
 {
-    return offset <= TQWinFile::MaxSize && file.seek(int64_t(offset), TQWinFile::Begin) == offset;
+    return offset <= TQWinFile::kMaxSize && file.seek(int64_t(offset), TQWinFile::Begin) == offset;
 }
 
 // Exactly n bytes at offset, or false.
@@ -282,7 +286,7 @@ void scanMovie(const HeaderInfo &info, MovieWindow &data, uint32_t fileSize, Sca
         // wraps; one cut off by the end of the file may overrun it only a
         // little (kMaxCutOffOverrun).
         const uint64_t chunkEnd = uint64_t(info.moviStart) + off + 8 + size;
-        if (chunkEnd + kIndexRoom > TQWinFile::MaxSize || chunkEnd > fileSize + kMaxCutOffOverrun)
+        if (chunkEnd + kIndexRoom > TQWinFile::kMaxSize || chunkEnd > fileSize + kMaxCutOffOverrun)
             break;
 
         uint32_t flags = 0;
@@ -327,7 +331,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     if (!readU32At(file, 0, &magic) || magic != kRiff || !readU32At(file, 4, &riffSize))
         return false;
     const uint32_t fileSize = file.size();
-    if (fileSize == TQWinFile::Invalid)
+    if (fileSize == TQWinFile::kInvalid)
         return false;
     if (uint64_t(riffSize) + 8 == fileSize)
         return true; // the RIFF covers the file: not cut off
@@ -356,7 +360,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     const uint64_t idx1Pos = uint64_t(info.moviStart) - 4 + moviSize;
     const uint64_t indexBytes = kEntrySize * scan.entries.size();
     const uint64_t newRiffSize = idx1Pos + indexBytes;
-    if (idx1Pos + 8 + indexBytes > TQWinFile::MaxSize)
+    if (idx1Pos + 8 + indexBytes > TQWinFile::kMaxSize)
         return false;
 
     const uint32_t headerSize = info.moviStart;
@@ -442,7 +446,7 @@ bool TQAVIRepair::repairIndex(QString &path, QString &repairedPath)
     }
     file.close();
 
-    repairedPath = recoveredPath(path, QStringLiteral("_EXIT"), QStringLiteral("_RCVR"));
+    repairedPath = repairedName(path);
     renameFile(path, repairedPath);
     return true;
 }
@@ -453,7 +457,7 @@ bool TQAVIRepair::copyHeader(QString destination, QString source)
     if (!in.open(source, true))
         return false;
     const uint32_t size = in.size();
-    if (size == TQWinFile::Invalid)
+    if (size == TQWinFile::kInvalid)
         return false;
     const uint32_t n = qMin(size, kMaxHeaderCopy);
     std::vector<unsigned char> bytes(n);
@@ -474,6 +478,16 @@ QString TQAVIRepair::recoveredPath(QString path, QString from, QString to)
     if (!from.isEmpty())
         base.replace(from, to, Qt::CaseInsensitive);
     return QDir::cleanPath(info.absolutePath() + QDir::separator() + base + QLatin1Char('.') + info.suffix());
+}
+
+bool TQAVIRepair::hasExitTag(const QString &path)
+{
+    return QFileInfo(path).fileName().contains(QLatin1String(kExitTag), Qt::CaseInsensitive);
+}
+
+QString TQAVIRepair::repairedName(const QString &path)
+{
+    return recoveredPath(path, QLatin1String(kExitTag), QLatin1String(kRcvrTag));
 }
 
 bool TQAVIRepair::renameFile(QString &from, QString &to)

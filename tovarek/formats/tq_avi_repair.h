@@ -23,6 +23,13 @@ public:
     // Absolute folder + base name (up to its first dot) with from replaced
     // by to ignoring case + "." + suffix, cleaned ("/" separators).
     static QString recoveredPath(QString path, QString from, QString to);
+    // The "_EXIT" to "_RCVR" rule, which the repair, the recording item and
+    // the recording list's look-up all follow: whether the file name of path
+    // carries "_EXIT" (ignoring case), and the name the repair moves such a
+    // file to, recoveredPath(path, "_EXIT", "_RCVR"). Only the file name
+    // changes; a folder named with "_EXIT" keeps its name.
+    static bool hasExitTag(const QString &path);
+    static QString repairedName(const QString &path);
     // Turns both strings into native separators in place and moves the file
     // without ever replacing an existing one. A failure is only logged;
     // always true.

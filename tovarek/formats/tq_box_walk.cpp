@@ -30,7 +30,7 @@ bool TQBoxWalk::next()
 
 bool TQBoxWalk::children(uint32_t *start, uint32_t *size) const
 {
-    const uint64_t childStart = uint64_t(boxOffset) + HeaderSize;
+    const uint64_t childStart = uint64_t(boxOffset) + kHeaderSize;
     const uint64_t childEnd = std::min<uint64_t>(uint64_t(boxOffset) + boxSize, end);
     if (childEnd <= childStart)
         return false;

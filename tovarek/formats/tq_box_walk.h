@@ -17,7 +17,7 @@ class TQBoxWalk
 {
 public:
     // Size and type: the part of a box that is not payload.
-    static constexpr unsigned HeaderSize = 8;
+    static constexpr unsigned kHeaderSize = 8;
 
     TQBoxWalk(FILE *file, uint32_t start, uint32_t size);
 

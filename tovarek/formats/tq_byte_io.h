@@ -9,19 +9,6 @@
 // Internal to formats/.
 namespace tqbytes {
 
-// A four-character code as the 32-bit value read from a RIFF file
-// (little-endian) or from an ISO box header (big-endian).
-constexpr uint32_t riffCode(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) | uint32_t(uint8_t(c[1])) << 8 | uint32_t(uint8_t(c[2])) << 16
-        | uint32_t(uint8_t(c[3])) << 24;
-}
-constexpr uint32_t boxCode(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8
-        | uint32_t(uint8_t(c[3]));
-}
-
 uint16_t le16At(const unsigned char *p);
 uint32_t le32At(const unsigned char *p);
 uint32_t be32At(const unsigned char *p);

@@ -146,7 +146,7 @@ const char *skipBlanks(const char *text)
 {
     if (!text)
         return text;
-    for (int i = 0; i < MaxToken && *text == ' '; ++i)
+    for (int i = 0; i < kMaxToken && *text == ' '; ++i)
         ++text;
     return text;
 }
@@ -160,7 +160,7 @@ const char *copyToken(const char *text, char delimiter, char *out, int outSize)
     text = skipBlanks(text);
     if (*text == delimiter)
         return text + 1;
-    int limit = MaxToken;
+    int limit = kMaxToken;
     if (!out || outSize <= 0)
         limit = 0;
     else if (outSize - 1 < limit)
@@ -234,7 +234,7 @@ bool parseSensorLine(const char *text, float *x, float *y, float *z, float *temp
     static const char *const axes[3] = {"X:", "Y:", "Z:"};
     double values[3] = {0.0, 0.0, 0.0};
     const char *after = nullptr;
-    char token[MaxToken + 1];
+    char token[kMaxToken + 1];
     for (int i = 0; i < 3; ++i) {
         const int at = findPattern(text, axes[i]);
         if (at < 0)
@@ -265,7 +265,7 @@ bool parseValueAfterEquals(const char *text, double *value)
     const char *equals = std::strchr(text, '=');
     if (!equals)
         return false;
-    char token[MaxToken + 1];
+    char token[kMaxToken + 1];
     copyToken(equals + 1, ',', token, sizeof token);
     return tokenNumber(token, value);
 }
@@ -281,9 +281,9 @@ bool parseValueBefore(const char *text, const char *pattern, double *value)
     const char *body = skipBlanks(text);
     while (length > 0 && body[length - 1] == ' ')
         --length;
-    if (length == 0 || length > MaxToken)
+    if (length == 0 || length > kMaxToken)
         return false;
-    char token[MaxToken + 1];
+    char token[kMaxToken + 1];
     std::memcpy(token, body, size_t(length));
     token[length] = '\0';
     return tokenNumber(token, value);
@@ -306,7 +306,7 @@ bool parsePositionLine(const char *text, TQGpsFix *fix)
     if (ew < 0)
         return false;
 
-    char token[MaxToken + 1];
+    char token[kMaxToken + 1];
     double latitude = 0.0, longitude = 0.0, speed = 0.0;
     copyToken(body + g + 1, ' ', token, sizeof token);
     if (!tokenNumber(token, &latitude))

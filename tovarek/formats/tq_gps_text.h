@@ -17,7 +17,7 @@
 namespace tqgpstext {
 
 // Longest token the token copier copies (its buffer holds one more byte).
-constexpr int MaxToken = 255;
+constexpr int kMaxToken = 255;
 
 // Reads a decimal number the way strtod does in the C locale, but decimal
 // only: leading blanks, an optional sign, digits with an optional point and
@@ -26,11 +26,11 @@ constexpr int MaxToken = 255;
 // 0 when it is too small). Never NaN.
 double readNumber(const char *text);
 
-// Passes over at most MaxToken leading spaces.
+// Passes over at most kMaxToken leading spaces.
 const char *skipBlanks(const char *text);
 
 // Copies the token at text (after its leading spaces) up to delimiter or the
-// end of the text, at most MaxToken characters and never more than
+// end of the text, at most kMaxToken characters and never more than
 // outSize - 1, into out. Returns the position after the character the copy
 // stopped at (the terminator itself when it stopped at the end of the text),
 // or null for a null or empty text.

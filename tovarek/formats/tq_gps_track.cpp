@@ -27,7 +27,7 @@
 namespace {
 
 // Field buffer size the decoder works with (50 characters and the NUL).
-constexpr int FieldBufferSize = 51;
+constexpr int kFieldBufferSize = 51;
 
 // Low 8 bits of the integer part of a course. The value comes from the file
 // and may be far outside int range or infinite, where a plain cast would be
@@ -138,8 +138,8 @@ bool TQGpsTrack::parseRmc(const char *sentence, int index, int fieldLimit)
     if (!fixes || index < 0 || index >= count)
         return true;
     int limit = fieldLimit;
-    if (limit > FieldBufferSize)
-        limit = FieldBufferSize;
+    if (limit > kFieldBufferSize)
+        limit = kFieldBufferSize;
     if (limit < 1)
         limit = 1;
 
@@ -158,7 +158,7 @@ bool TQGpsTrack::parseRmc(const char *sentence, int index, int fieldLimit)
         VariationEastWest,
         FieldCount
     };
-    char fields[FieldCount][FieldBufferSize];
+    char fields[FieldCount][kFieldBufferSize];
     const char *p = sentence;
     for (int i = 0; i < FieldCount; ++i)
         p = nextField(p, fields[i], limit);

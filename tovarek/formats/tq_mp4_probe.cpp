@@ -6,6 +6,7 @@
 #include <new>
 
 #include "formats/tq_box_walk.h"
+#include "formats/tq_box_types.h"
 #include "formats/tq_byte_io.h"
 
 // Every box starts with a 32-bit big-endian size that counts the 8-byte
@@ -24,34 +25,28 @@
 namespace {
 
 using tqbytes::be32At;
-using tqbytes::boxCode;
 using tqbytes::bytesInFile;
 using tqbytes::fileSize32;
 using tqbytes::seekTo;
 
-constexpr uint32_t typeMvhd = boxCode("mvhd");
-constexpr uint32_t typeUdat = boxCode("udat");
-constexpr uint32_t typeEmto = boxCode("EMTO");
-
 // Boxes whose payload is a sequence of boxes.
-constexpr uint32_t containerTypes[] = {
-    boxCode("moov"), boxCode("trak"), boxCode("udta"), boxCode("tref"), boxCode("imap"),
-    boxCode("mdia"), boxCode("minf"), boxCode("stbl"), boxCode("edts"), boxCode("mdra"),
-    boxCode("rmra"), boxCode("imag"), boxCode("vnrp"), boxCode("dinf"),
+constexpr uint32_t kContainerTypes[] = {
+    tqbox::kMoov, tqbox::kTrak, tqbox::kUdta, tqbox::kTref, tqbox::kImap, tqbox::kMdia, tqbox::kMinf,
+    tqbox::kStbl, tqbox::kEdts, tqbox::kMdra, tqbox::kRmra, tqbox::kImag, tqbox::kVnrp, tqbox::kDinf,
 };
 
-const char *const modelWords[] = {"VELKOR", "TRUSKO", "PLIM", "LUDREV"};
+const char *const kModelWords[] = {"VELKOR", "TRUSKO", "PLIM", "LUDREV"};
 
-constexpr unsigned boxHeaderSize = TQBoxWalk::HeaderSize;
-constexpr unsigned mvhdFieldsSize = 20;
-constexpr unsigned emtoMaxBytes = 1024;
+constexpr unsigned kBoxHeaderSize = TQBoxWalk::kHeaderSize;
+constexpr unsigned kMvhdFieldsSize = 20;
+constexpr unsigned kEmtoMaxBytes = 1024;
 // Real recordings nest boxes about eight deep; a crafted file must not
 // exhaust the stack.
-constexpr int maxDepth = 32;
+constexpr int kMaxDepth = 32;
 
 bool isContainer(uint32_t type)
 {
-    for (uint32_t t : containerTypes) {
+    for (uint32_t t : kContainerTypes) {
         if (t == type)
             return true;
     }
@@ -60,8 +55,8 @@ bool isContainer(uint32_t type)
 
 bool namesSupportedModel(const char *text)
 {
-    const size_t length = strnlen(text, emtoMaxBytes);
-    for (const char *word : modelWords) {
+    const size_t length = strnlen(text, kEmtoMaxBytes);
+    for (const char *word : kModelWords) {
         if (tqbytes::containsNoCase(text, length, word))
             return true;
     }
@@ -97,14 +92,14 @@ TQMp4Probe::~TQMp4Probe()
 
 void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
 {
-    if (!file || depth < 0 || depth >= maxDepth)
+    if (!file || depth < 0 || depth >= kMaxDepth)
         return;
     TQBoxWalk boxes(file, offset, size);
     while (boxes.next()) {
         const uint32_t type = boxes.type();
         const uint32_t boxSize = boxes.size();
-        if (type == typeMvhd) {
-            unsigned char fields[mvhdFieldsSize];
+        if (type == tqbox::kMvhd) {
+            unsigned char fields[kMvhdFieldsSize];
             if (std::fread(fields, 1, sizeof fields, file) == sizeof fields) {
                 const uint32_t timeScale = be32At(fields + 12);
                 const uint32_t duration = be32At(fields + 16);
@@ -113,13 +108,13 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
                 if (mode == ModeUserData && udatSeen)
                     return;
             }
-        } else if (mode == ModeUserData && type == typeUdat) {
+        } else if (mode == ModeUserData && type == tqbox::kUdat) {
             delete[] udatCopy;
             udatCopy = nullptr;
             udatLength = 0;
-            const uint64_t payloadStart = uint64_t(boxes.offset()) + boxHeaderSize;
+            const uint64_t payloadStart = uint64_t(boxes.offset()) + kBoxHeaderSize;
             uint64_t length =
-                bytesInFile(payloadStart, boxSize > boxHeaderSize ? boxSize - boxHeaderSize : 0, fileSize32(file));
+                bytesInFile(payloadStart, boxSize > kBoxHeaderSize ? boxSize - kBoxHeaderSize : 0, fileSize32(file));
             length = std::min<uint64_t>(length, INT_MAX); // udatLength is an int
             if (length > 0 && seekTo(file, payloadStart)) {
                 udatCopy = new (std::nothrow) unsigned char[size_t(length)];
@@ -129,9 +124,9 @@ void TQMp4Probe::walk(unsigned offset, unsigned size, int depth)
             udatSeen = true;
             if (durationMs != 0)
                 return;
-        } else if (mode == ModeProbe && type == typeEmto) {
-            char text[emtoMaxBytes + 1] = {};
-            const size_t wanted = boxSize > boxHeaderSize ? std::min(boxSize - boxHeaderSize, emtoMaxBytes) : 0;
+        } else if (mode == ModeProbe && type == tqbox::kEmto) {
+            char text[kEmtoMaxBytes + 1] = {};
+            const size_t wanted = boxSize > kBoxHeaderSize ? std::min(boxSize - kBoxHeaderSize, kEmtoMaxBytes) : 0;
             const size_t got = std::fread(text, 1, wanted, file);
             text[got] = '\0';
             if (namesSupportedModel(text))

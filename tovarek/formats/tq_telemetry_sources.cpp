@@ -19,17 +19,18 @@
 #include "formats/tq_atom_path.h"
 #include "formats/tq_avi_reader.h"
 #include "formats/tq_byte_io.h"
+#include "formats/tq_riff_codes.h"
 
 namespace {
 
-constexpr int FieldLimit = 51;
+constexpr int kFieldLimit = 51;
 
 // Sentence buffers per source (text and NUL).
-constexpr int StrdLineBuffer = 1024;
-constexpr int SampleBuffer = 256;
-constexpr int DatSentenceBuffer = 256;
+constexpr int kStrdLineBuffer = 1024;
+constexpr int kSampleBuffer = 256;
+constexpr int kDatSentenceBuffer = 256;
 
-constexpr long DatHeaderSize = 26;
+constexpr long kDatHeaderSize = 26;
 
 bool startsWith(const char *text, size_t length, const char *prefix)
 {
@@ -119,7 +120,7 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
     // payload is read no further than length even if the NUL is missing.
     if (!chunk || length <= 0)
         return false;
-    if (std::memcmp(chunk, "strd", 4) != 0)
+    if (tqbytes::le32At(chunk) != tqriff::kStrd)
         return false;
     const char *text = reinterpret_cast<const char *>(chunk) + 8;
     const void *nul = std::memchr(text, '\0', size_t(length));
@@ -137,11 +138,11 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
         return false;
 
     int index = 0;
-    char sentence[StrdLineBuffer];
+    char sentence[kStrdLineBuffer];
     forEachLine(text, size, [&](const char *line, size_t n) {
         if (!isStrdRmcLine(line, n))
             return;
-        parseRmc(boundedSentence(sentence, StrdLineBuffer, "", line, n), index, FieldLimit);
+        parseRmc(boundedSentence(sentence, kStrdLineBuffer, "", line, n), index, kFieldLimit);
         // For this source the position alone decides; the status flag is
         // not looked at.
         if (isPlausible(fixes[index].latitude, fixes[index].longitude))
@@ -168,13 +169,13 @@ bool TQGpsTrack::loadSamples(std::vector<unsigned char *> *samples)
     const size_t total = samples->size();
     const int n = total > size_t(INT_MAX) ? INT_MAX : int(total);
     if (n > 0 && allocateFixes(n)) {
-        char sentence[SampleBuffer];
+        char sentence[kSampleBuffer];
         for (int i = 0; i < n; ++i) {
             // Every sample is decoded, whatever sentence it holds: the
             // fixes keep the samples' one-per-second spacing.
             const char *text = reinterpret_cast<const char *>((*samples)[size_t(i)]);
-            const size_t length = text ? strnlen(text, SampleBuffer - 1) : 0;
-            parseRmc(boundedSentence(sentence, SampleBuffer, "", text ? text : "", length), i, FieldLimit);
+            const size_t length = text ? strnlen(text, kSampleBuffer - 1) : 0;
+            parseRmc(boundedSentence(sentence, kSampleBuffer, "", text ? text : "", length), i, kFieldLimit);
             if (fixes[i].valid == 1 && isPlausible(fixes[i].latitude, fixes[i].longitude))
                 hasFix = true;
         }
@@ -194,11 +195,11 @@ bool TQGpsTrack::loadFromDat(FILE *file)
     if (std::fseek(file, 0, SEEK_END) != 0)
         return true;
     const long end = std::ftell(file);
-    if (end <= DatHeaderSize)
+    if (end <= kDatHeaderSize)
         return true;
-    if (std::fseek(file, DatHeaderSize, SEEK_SET) != 0)
+    if (std::fseek(file, kDatHeaderSize, SEEK_SET) != 0)
         return true;
-    const size_t want = size_t(end - DatHeaderSize);
+    const size_t want = size_t(end - kDatHeaderSize);
     char *text = new (std::nothrow) char[want];
     if (!text)
         return true;
@@ -214,13 +215,13 @@ bool TQGpsTrack::loadFromDat(FILE *file)
 
     if (pieces > 0 && allocateFixes(pieces)) {
         int index = 0;
-        char sentence[DatSentenceBuffer];
+        char sentence[kDatSentenceBuffer];
         forEachDollarPiece(text, size, [&](const char *piece, size_t n) {
             if (index >= count || !isRmcBody(piece, n))
                 return;
             // A piece runs to the next '$', the line break after its
             // sentence included.
-            parseRmc(boundedSentence(sentence, DatSentenceBuffer, "$", piece, n), index, FieldLimit);
+            parseRmc(boundedSentence(sentence, kDatSentenceBuffer, "$", piece, n), index, kFieldLimit);
             if (fixes[index].valid == 1 && isPlausible(fixes[index].latitude, fixes[index].longitude))
                 hasFix = true;
             ++index;

@@ -64,7 +64,7 @@ public:
                 return found;
         }
         const qint64 settleTime = it != folders.end() ? it->settleTime : settleTimeMs(folder);
-        if (folders.size() >= MaxFolders)
+        if (folders.size() >= kMaxFolders)
             folders.clear();
         return folders.insert(folder, list(folder, modified, settleTime)).value().names.value(key);
     }
@@ -79,7 +79,7 @@ private:
 
     // Enough for a card's folders (DCIM, 100MEDIA, EVENT, the card itself)
     // and a few more; the oldest are not worth tracking one by one.
-    static constexpr int MaxFolders = 16;
+    static constexpr int kMaxFolders = 16;
 
     static Listing list(const QString &folder, qint64 modified, qint64 settleTime)
     {
@@ -144,6 +144,10 @@ QString findOnDisk(const QString &path)
         if (found.isEmpty())
             return QString();
         base = joined(base, found);
+        // A listing names broken symbolic links too; a name that leads
+        // nowhere is missing, like one that is not there at all.
+        if (!QFileInfo::exists(base))
+            return QString();
     }
     return base;
 }

@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "formats/tq_avi_repair.h"
 #include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
@@ -18,11 +19,11 @@ std::atomic<bool> TQVideoFileList::cancelRequested(false);
 namespace {
 
 // Accepted files are counted per type for the types 0 to 9.
-constexpr int CountedTypes = 10;
-constexpr unsigned long ProgressPauseMs = 5;
+constexpr int kCountedTypes = 10;
+constexpr unsigned long kProgressPauseMs = 5;
 // Far above any list the restart writes (a path is a few hundred bytes at
 // most, a card holds some thousands of recordings).
-constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
 
 QStringList recordingSubFolders(const QString &folder)
 {
@@ -55,7 +56,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
 
     cancelRequested = false;
     clearNewFlags();
-    int accepted[CountedTypes] = {};
+    int accepted[kCountedTypes] = {};
     // The last percentage sent; each new one is sent once.
     int lastPercent = -1;
 
@@ -66,7 +67,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
             lastPercent = percent;
             if (mainWindow)
                 emit mainWindow->updateProgressBar(percent);
-            QThread::msleep(ProgressPauseMs);
+            QThread::msleep(kProgressPauseMs);
         }
 
         const QString path = urls.at(i - 1).toLocalFile();
@@ -75,12 +76,9 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
         QString onDisk = findOnDisk(path);
         if (onDisk.isEmpty()) {
             // An "_EXIT" recording repaired by an earlier run now carries its
-            // "_RCVR" name.
-            if (path.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive)) {
-                QString recovered = path;
-                recovered.replace(QLatin1String("_EXIT"), QLatin1String("_RCVR"), Qt::CaseInsensitive);
-                onDisk = findOnDisk(recovered);
-            }
+            // "_RCVR" name (its folders keep theirs).
+            if (TQAVIRepair::hasExitTag(path))
+                onDisk = findOnDisk(TQAVIRepair::repairedName(path));
             // A missing file ends the run; what was added so far stays.
             if (onDisk.isEmpty())
                 break;
@@ -96,7 +94,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
             group = new TQVideoGroup(type);
             groups.append(group);
         }
-        if (group->addItem(onDisk, time) && type >= 0 && type < CountedTypes)
+        if (group->addItem(onDisk, time) && type >= 0 && type < kCountedTypes)
             ++accepted[type];
 
         if (cancelRequested)
@@ -107,7 +105,7 @@ void TQVideoFileList::addFiles(QList<QUrl> urls, bool playFirst)
 
     int typesWithFiles = 0;
     int shownType = TQ_TYPE_NONE;
-    for (int type = 0; type < CountedTypes; ++type) {
+    for (int type = 0; type < kCountedTypes; ++type) {
         if (accepted[type] > 0) {
             ++typesWithFiles;
             shownType = type;
@@ -278,10 +276,10 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
     if (!QFileInfo(path).isFile())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxListFileBytes)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxListFileBytes)
         return false;
-    const QByteArray bytes = file.read(MaxListFileBytes + 1);
-    if (bytes.size() > MaxListFileBytes || file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file.read(kMaxListFileBytes + 1);
+    if (bytes.size() > kMaxListFileBytes || file.error() != QFileDevice::NoError)
         return false;
 
     urls->clear();

@@ -81,11 +81,10 @@ TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, c
 
     const QFileInfo info(path);
     const QString suffix = info.suffix();
-    const QString fileName = info.fileName();
 
     // A read-only recording cannot be opened for the repair: it fails, and
     // the file is probed as found.
-    if (fileName.contains(QLatin1String("_EXIT"), Qt::CaseInsensitive) && !isReadOnly(diskPath)) {
+    if (TQAVIRepair::hasExitTag(path) && !isReadOnly(diskPath)) {
         QString repairing = diskPath;
         QString repaired;
         if (TQAVIRepair::repairIndex(repairing, repaired)) {
@@ -231,10 +230,7 @@ QDateTime TQVideoItem::timeFromName(const QString &key)
 
 QString TQVideoItem::recoveredName(const QString &path)
 {
-    const QFileInfo info(path);
-    QString base = info.baseName();
-    base.replace(QLatin1String("_EXIT"), QLatin1String("_RCVR"), Qt::CaseInsensitive);
-    return QDir::cleanPath(info.absolutePath() + QLatin1Char('/') + base + QLatin1Char('.') + info.suffix());
+    return TQAVIRepair::repairedName(path);
 }
 
 void TQVideoItem::findCompanions(const QString &path, QStringList *out)

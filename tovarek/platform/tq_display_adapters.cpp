@@ -18,16 +18,16 @@ struct PciDevice {
 
 // Largest sysfs attribute we read ("0x030000\n" and the like); anything longer
 // is not a value we understand.
-constexpr qint64 maxAttributeBytes = 64;
+constexpr qint64 kMaxAttributeBytes = 64;
 // pci.ids is about 1.3 MB today; a file far larger than that is not one.
-constexpr qint64 maxPciIdsBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxPciIdsBytes = 64 * 1024 * 1024;
 
 bool readHexAttribute(const QString &path, quint32 *value)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = file.read(maxAttributeBytes).trimmed();
+    const QByteArray text = file.read(kMaxAttributeBytes).trimmed();
     bool ok = false;
     const uint parsed = text.toUInt(&ok, 16);
     if (!ok)
@@ -73,7 +73,7 @@ QString g4xChipsetName(quint16 vendor, quint16 device)
 void nameDevices(const QString &pciIdsPath, QVector<PciDevice> *devices)
 {
     QFile file(pciIdsPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxPciIdsBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPciIdsBytes)
         return;
     QHash<quint16, QVector<int>> byVendor;
     for (int i = 0; i < devices->size(); ++i)

@@ -14,12 +14,12 @@ namespace {
 // A connection of our own rather than the shared session bus object: it can
 // be opened again after a failure (a bus started later, or one whose address
 // changed) and closed once nothing is held.
-const QString connectionName = QStringLiteral("tovarek-display-awake");
-const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString kConnectionName = QStringLiteral("tovarek-display-awake");
+const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 
 // Inhibit is asked from the GUI thread when playback starts; a screen saver
 // that does not answer must not freeze the window for the default 25 s.
-constexpr int callTimeoutMs = 500;
+constexpr int kCallTimeoutMs = 500;
 
 struct Inhibition {
     bool held = false;
@@ -50,24 +50,24 @@ QDBusConnection openSessionBus()
     // variable set later) would never be found.
     const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address.isEmpty())
-        return QDBusConnection::connectToBus(QString::fromLocal8Bit(address), connectionName);
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        return QDBusConnection::connectToBus(QString::fromLocal8Bit(address), kConnectionName);
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
 }
 
 void inhibit(Inhibition &state)
 {
     QDBusConnection bus = openSessionBus();
     if (!bus.isConnected()) {
-        QDBusConnection::disconnectFromBus(connectionName);
+        QDBusConnection::disconnectFromBus(kConnectionName);
         return;
     }
     // Most services serve the standard path; some older desktops only the
     // short one.
     const QString paths[] = {QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("/ScreenSaver")};
     for (const QString &path : paths) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Inhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kService, QStringLiteral("Inhibit"));
         call << QCoreApplication::applicationName() << QStringLiteral("Playing a recording");
-        const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
         const QDBusReply<uint> cookie(reply);
         if (cookie.isValid()) {
             state.held = true;
@@ -80,21 +80,21 @@ void inhibit(Inhibition &state)
         if (!isMissingObject(reply))
             break;
     }
-    QDBusConnection::disconnectFromBus(connectionName);
+    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
 void release(Inhibition &state)
 {
-    QDBusConnection bus(connectionName);
+    QDBusConnection bus(kConnectionName);
     if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, state.path, service, QStringLiteral("UnInhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, state.path, kService, QStringLiteral("UnInhibit"));
         call << state.cookie;
         // Waited for, so the request is on its way before the connection
         // closes; the answer itself does not matter.
-        bus.call(call, QDBus::Block, callTimeoutMs);
+        bus.call(call, QDBus::Block, kCallTimeoutMs);
     }
     state = Inhibition();
-    QDBusConnection::disconnectFromBus(connectionName);
+    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
 } // namespace

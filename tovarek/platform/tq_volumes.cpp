@@ -18,9 +18,9 @@ namespace {
 
 // A mount table with tens of thousands of entries stays far below this; a
 // longer one is cut at its last whole line rather than read without end.
-constexpr qint64 maxMountTableBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxMountTableBytes = 16 * 1024 * 1024;
 // sysfs attributes read here are a flag, a number or a short word.
-constexpr qint64 maxAttributeBytes = 64;
+constexpr qint64 kMaxAttributeBytes = 64;
 
 struct MountEntry {
     QString mountPoint;
@@ -78,7 +78,7 @@ QByteArray readBounded(const QString &path, qint64 limit)
 
 QByteArray readAttribute(const QString &path)
 {
-    return readBounded(path, maxAttributeBytes).trimmed();
+    return readBounded(path, kMaxAttributeBytes).trimmed();
 }
 
 // mountinfo writes space, tab, newline and backslash inside a field as a
@@ -108,9 +108,9 @@ QString unescapeMountField(const QByteArray &field)
 // the root of a volume.
 QVector<MountEntry> readMountTable()
 {
-    QByteArray table = readBounded(mountTablePath(), maxMountTableBytes + 1);
-    if (table.size() > maxMountTableBytes)
-        table.truncate(table.lastIndexOf('\n', int(maxMountTableBytes) - 1) + 1);
+    QByteArray table = readBounded(mountTablePath(), kMaxMountTableBytes + 1);
+    if (table.size() > kMaxMountTableBytes)
+        table.truncate(table.lastIndexOf('\n', int(kMaxMountTableBytes) - 1) + 1);
 
     QVector<MountEntry> entries;
     QHash<QString, int> indexByMountPoint;

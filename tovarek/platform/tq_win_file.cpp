@@ -45,7 +45,7 @@ bool TQWinFile::open(const QString &path, bool readOnly, bool createMissing)
     // Only regular files below the 32-bit limit: a larger file would have
     // its size and offsets silently cut to 32 bits by every caller.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || quint64(st.st_size) > MaxSize) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || quint64(st.st_size) > kMaxSize) {
         ::close(fd);
         return false;
     }
@@ -61,8 +61,8 @@ bool TQWinFile::open(const QString &path, bool readOnly, bool createMissing)
 uint32_t TQWinFile::size() const
 {
     struct stat st;
-    if (handle < 0 || ::fstat(handle, &st) != 0 || st.st_size < 0 || quint64(st.st_size) > MaxSize)
-        return Invalid;
+    if (handle < 0 || ::fstat(handle, &st) != 0 || st.st_size < 0 || quint64(st.st_size) > kMaxSize)
+        return kInvalid;
     return uint32_t(st.st_size);
 }
 
@@ -93,7 +93,7 @@ bool TQWinFile::write(const void *buffer, uint32_t n)
     if (handle < 0 || (!buffer && n))
         return false;
     const uint32_t at = position();
-    if (at == Invalid || quint64(at) + n > MaxSize)
+    if (at == kInvalid || quint64(at) + n > kMaxSize)
         return false;
     const char *in = static_cast<const char *>(buffer);
     uint32_t done = 0;
@@ -114,43 +114,43 @@ bool TQWinFile::write(const void *buffer, uint32_t n)
 uint32_t TQWinFile::position() const
 {
     if (handle < 0)
-        return Invalid;
+        return kInvalid;
     const off_t at = ::lseek(handle, 0, SEEK_CUR);
-    if (at < 0 || quint64(at) > MaxSize)
-        return Invalid;
+    if (at < 0 || quint64(at) > kMaxSize)
+        return kInvalid;
     return uint32_t(at);
 }
 
 uint32_t TQWinFile::seek(int64_t distance, int method)
 {
     if (handle < 0)
-        return Invalid;
+        return kInvalid;
     int64_t origin = 0;
     if (method == Current) {
         const uint32_t at = position();
-        if (at == Invalid)
-            return Invalid;
+        if (at == kInvalid)
+            return kInvalid;
         origin = at;
     } else if (method == End) {
         const uint32_t end = size();
-        if (end == Invalid)
-            return Invalid;
+        if (end == kInvalid)
+            return kInvalid;
         origin = end;
     }
     // Bounding the distance first keeps origin + distance from overflowing.
-    if (distance > int64_t(MaxSize) || distance < -int64_t(MaxSize))
-        return Invalid;
+    if (distance > int64_t(kMaxSize) || distance < -int64_t(kMaxSize))
+        return kInvalid;
     const int64_t target = origin + distance;
-    if (target < 0 || target > int64_t(MaxSize))
-        return Invalid;
+    if (target < 0 || target > int64_t(kMaxSize))
+        return kInvalid;
     if (::lseek(handle, off_t(target), SEEK_SET) != off_t(target))
-        return Invalid;
+        return kInvalid;
     return uint32_t(target);
 }
 
 bool TQWinFile::truncate(uint32_t n)
 {
-    if (handle < 0 || n > MaxSize)
+    if (handle < 0 || n > kMaxSize)
         return false;
     int rc;
     do {

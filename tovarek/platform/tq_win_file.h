@@ -11,16 +11,16 @@
 //  - read-write: created when missing (unless told otherwise), others may
 //    keep writing it.
 // Positions and sizes are 32-bit and 0xFFFFFFFF marks a failure, so a file
-// can be at most MaxSize bytes long: larger files refuse to open, and writes
-// that would carry a file past MaxSize fail instead of wrapping an offset.
+// can be at most kMaxSize bytes long: larger files refuse to open, and writes
+// that would carry a file past kMaxSize fail instead of wrapping an offset.
 // Not thread-safe; one owner at a time.
 class TQWinFile
 {
 public:
     enum SeekMethod { Begin = 0, Current = 1, End = 2 };
 
-    static constexpr uint32_t Invalid = 0xFFFFFFFFu;
-    static constexpr uint32_t MaxSize = 0xFFFFFFFEu;
+    static constexpr uint32_t kInvalid = 0xFFFFFFFFu;
+    static constexpr uint32_t kMaxSize = 0xFFFFFFFEu;
 
     TQWinFile();
     ~TQWinFile();
@@ -31,17 +31,17 @@ public:
     // read-write: false makes a missing file an open failure.
     bool open(const QString &path, bool readOnly, bool createMissing = true);
     bool isOpen() const { return handle >= 0; }
-    // The file size, or Invalid on failure.
+    // The file size, or kInvalid on failure.
     uint32_t size() const;
     // Bytes read; 0 on failure or at the end of the file.
     uint32_t read(void *buffer, uint32_t n);
     // True only when all n bytes were written.
     bool write(const void *buffer, uint32_t n);
-    // The current offset, or Invalid on failure.
+    // The current offset, or kInvalid on failure.
     uint32_t position() const;
     // Moves by distance from Begin, Current or End (any other method: Begin);
-    // returns the new position, or Invalid (and stays put) when the target
-    // lies before the start or beyond MaxSize.
+    // returns the new position, or kInvalid (and stays put) when the target
+    // lies before the start or beyond kMaxSize.
     uint32_t seek(int64_t distance, int method);
     // Cuts or extends the file to n bytes; the position is left as it was.
     bool truncate(uint32_t n);

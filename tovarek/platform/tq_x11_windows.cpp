@@ -15,13 +15,13 @@ namespace platform {
 namespace {
 
 // ICCCM WM_STATE values.
-constexpr quint32 withdrawnState = 0;
-constexpr quint32 normalState = 1;
-constexpr quint32 iconicState = 3;
+constexpr quint32 kWithdrawnState = 0;
+constexpr quint32 kNormalState = 1;
+constexpr quint32 kIconicState = 3;
 // Title bytes read: 254 characters of UTF-8 fit easily.
-constexpr quint32 titleLongs = 256;
+constexpr quint32 kTitleLongs = 256;
 // How deep to look for a client window inside a window manager's frame.
-constexpr int maxFrameDepth = 3;
+constexpr int kMaxFrameDepth = 3;
 
 bool displayWanted()
 {
@@ -152,7 +152,7 @@ QVector<TQX11Windows::WindowId> TQX11Windows::children(WindowId window)
 
 void TQX11Windows::collectClients(WindowId window, int depth, QVector<WindowId> *out)
 {
-    if (depth > maxFrameDepth)
+    if (depth > kMaxFrameDepth)
         return;
     const quint32 wmState = atom("WM_STATE");
     for (const WindowId child : children(window)) {
@@ -201,12 +201,12 @@ QString TQX11Windows::title(WindowId window)
     if (!connection)
         return QString();
     QString text;
-    const QByteArray netName = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), titleLongs);
+    const QByteArray netName = property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), kTitleLongs);
     if (!netName.isEmpty()) {
         text = QString::fromUtf8(netName);
     } else {
         quint32 type = XCB_ATOM_NONE;
-        const QByteArray name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, titleLongs, &type);
+        const QByteArray name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kTitleLongs, &type);
         text = type == atom("UTF8_STRING") ? QString::fromUtf8(name) : QString::fromLatin1(name);
     }
     return text.left(254);
@@ -228,14 +228,14 @@ bool TQX11Windows::isVisible(WindowId window)
     // the normal state; such a window is shown, only elsewhere. So is a
     // minimised one.
     const quint32 state = wmState(window);
-    return state == normalState || state == iconicState || isNetHidden(window);
+    return state == kNormalState || state == kIconicState || isNetHidden(window);
 }
 
 bool TQX11Windows::isIconic(WindowId window)
 {
     if (!connection)
         return false;
-    return wmState(window) == iconicState || isNetHidden(window);
+    return wmState(window) == kIconicState || isNetHidden(window);
 }
 
 quint32 TQX11Windows::wmState(WindowId window)
@@ -243,7 +243,7 @@ quint32 TQX11Windows::wmState(WindowId window)
     bool found = false;
     const quint32 name = atom("WM_STATE");
     const quint32 state = cardinal(window, name, name, &found);
-    return found ? state : withdrawnState;
+    return found ? state : kWithdrawnState;
 }
 
 bool TQX11Windows::isNetHidden(WindowId window)

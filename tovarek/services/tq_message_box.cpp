@@ -16,7 +16,7 @@ void TQMessageBox::showEvent(QShowEvent *event)
     for (QLabel *label : labels) {
         if (label->text() != message)
             continue;
-        if (label->fontMetrics().boundingRect(message).width() < minimumTextWidth)
-            label->setStyleSheet(QStringLiteral("QLabel{min-width: %1px;}").arg(minimumTextWidth));
+        if (label->fontMetrics().boundingRect(message).width() < kMinimumTextWidth)
+            label->setStyleSheet(QStringLiteral("QLabel{min-width: %1px;}").arg(kMinimumTextWidth));
     }
 }

@@ -11,7 +11,7 @@ class TQMessageBox : public QMessageBox
     Q_OBJECT
 
 public:
-    static constexpr int minimumTextWidth = 180;
+    static constexpr int kMinimumTextWidth = 180;
 
     TQMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                  QMessageBox::StandardButtons buttons = QMessageBox::NoButton, QWidget *parent = nullptr,

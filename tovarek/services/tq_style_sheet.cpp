@@ -5,7 +5,7 @@
 namespace {
 
 // The sheet is a few kilobytes; anything beyond this is not one.
-constexpr qint64 maxStyleSheetBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxStyleSheetBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -14,7 +14,7 @@ QString readStyleSheet(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QByteArray bytes = file.read(maxStyleSheetBytes);
+    QByteArray bytes = file.read(kMaxStyleSheetBytes);
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

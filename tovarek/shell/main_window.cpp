@@ -12,11 +12,11 @@ QByteArray savedGeometry;
 
 namespace {
 
-constexpr quint32 geometryMagic = 0x1D9D0CB;
+constexpr quint32 kGeometryMagic = 0x1D9D0CB;
 // Blob layouts: 1 and 2 as Qt 5 before 5.14 wrote them; 3 (what Qt 5.15
 // writes) adds the window's client rectangle after the screen width.
-constexpr quint16 lastPlainMajorVersion = 2;
-constexpr quint16 clientRectMajorVersion = 3;
+constexpr quint16 kLastPlainMajorVersion = 2;
+constexpr quint16 kClientRectMajorVersion = 3;
 
 } // namespace
 
@@ -28,19 +28,19 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
     in.setVersion(QDataStream::Qt_4_3);
     quint32 magic = 0;
     in >> magic;
-    if (magic != geometryMagic)
+    if (magic != kGeometryMagic)
         return QByteArray();
     quint16 major = 0;
     quint16 minor = 0;
     in >> major >> minor;
-    if (major > clientRectMajorVersion)
+    if (major > kClientRectMajorVersion)
         return QByteArray();
     QRect frame;
     QRect normal;
     qint32 screen = 0;
     in >> frame >> normal >> screen;
     QRect client;
-    if (major > lastPlainMajorVersion) {
+    if (major > kLastPlainMajorVersion) {
         // The client rectangle follows the flags and the screen width.
         quint8 maximized = 0;
         quint8 fullScreen = 0;
@@ -56,7 +56,7 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
     QDataStream out(&result, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_4_3);
     out << magic << major << minor << frame << normal << screen << quint8(0) << quint8(0) << qint32(0);
-    if (major > lastPlainMajorVersion)
+    if (major > kLastPlainMajorVersion)
         out << client;
     return result;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // How long the closing copy gets to let go of the lock before this process
 // ends (and an uninstaller goes on).
-constexpr unsigned long closeWaitMs = 200;
+constexpr unsigned long kCloseWaitMs = 200;
 
 // Offers every top-level window to visit until it answers false, then waits
 // until the display server has taken what was asked of it.
@@ -70,7 +70,7 @@ void showAlreadyRunning(bool uninstall)
         box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
         box.exec();
         forEachTopLevelWindow(closeInstanceWindow);
-        QThread::msleep(closeWaitMs);
+        QThread::msleep(kCloseWaitMs);
     } else {
         TQMessageBox box(QMessageBox::Critical, QString(), QObject::tr("TQSTRING_ALREADY_RUNNING"), QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
