@@ -10,6 +10,7 @@
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
 #include "support/nmea_writer.h"
+#include "support/required_tool.h"
 
 using fixture::be16;
 using fixture::be32;
@@ -95,16 +96,6 @@ QByteArray rmc(int second)
 {
     return "$GPRMC,1235" + QByteArray::number(10 + second) + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
 }
-
-// An outside tool the test cannot do without: under CI, where every tool
-// is installed, its absence fails the test; elsewhere the test is skipped.
-#define REQUIRE_TOOL(path, name)                                                                                       \
-    const QString path = fixture::findTool(QStringLiteral(name));                                                      \
-    if (path.isEmpty()) {                                                                                              \
-        if (qgetenv("CI") == "true")                                                                                   \
-            QFAIL(name " is not installed; the comparison needs it");                                                  \
-        QSKIP(name " is not installed; the comparison needs it");                                                      \
-    }
 
 // Twelve fixes a second apart along a straight road, as subtitles.
 QByteArray twelveFixSubtitles()
@@ -598,8 +589,7 @@ void tst_TQAtomPath::readUserData()
 
 void tst_TQAtomPath::ffmpegSubtitleTrack()
 {
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg is not installed; the real-recording check needs it");
+    TQ_REQUIRE_TOOL("ffmpeg", "the real-recording check needs it");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder for the recording");
 
@@ -674,8 +664,9 @@ void tst_TQAtomPath::ffmpegSamplesMatchExifTool()
 {
     QFETCH(QStringList, video);
     QFETCH(QString, name);
-    REQUIRE_TOOL(ffmpeg, "ffmpeg");
-    REQUIRE_TOOL(exiftool, "exiftool");
+    TQ_REQUIRE_TOOL("ffmpeg", "the comparison needs it");
+    TQ_REQUIRE_TOOL("exiftool", "the comparison needs it");
+    const QString exiftool = fixture::findTool(QStringLiteral("exiftool"));
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder for the recording");
 

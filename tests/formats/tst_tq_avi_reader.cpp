@@ -10,6 +10,7 @@
 
 #include "formats/tq_avi_reader.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "support/riff_writer.h"
 
 using namespace fixture;
@@ -815,7 +816,7 @@ void tst_TQAviReader::largeFileNotWalked()
     patch32(head, 4, 0xFFFFFFF0);
     QVERIFY(writeFile(path, head));
     if (!fixture::makeSparse(path, size))
-        QSKIP("this file system cannot hold a sparse file this large");
+        TQ_SKIP_OR_FAIL("this file system cannot hold a sparse file this large");
     FILE *stream = std::fopen(QFile::encodeName(path).constData(), "rb");
     QVERIFY2(stream, "open the big file");
     const int got = TQAviReader::probeDuration(stream, true);

@@ -13,6 +13,7 @@
 #include "formats/tq_avi_repair.h"
 #include "support/fixture_files.h"
 #include "support/h264_clip.h"
+#include "support/required_tool.h"
 #include "support/riff_writer.h"
 
 using fixture::le32;
@@ -737,7 +738,7 @@ void tst_TQAVIRepair::refusesFilesOf4GiB()
     QVERIFY(fixture::writeFile(path, bytes));
     const qint64 length = (qint64(1) << 32) + 64;
     if (!fixture::makeSparse(path, length))
-        QSKIP("the temporary folder cannot hold a sparse 4 GiB file");
+        TQ_SKIP_OR_FAIL("the temporary folder cannot hold a sparse 4 GiB file");
 
     QString repaired;
     QVERIFY(!TQAVIRepair::repairIndex(path, repaired));
@@ -783,7 +784,7 @@ void tst_TQAVIRepair::failedWriteLeavesFileAsItWas()
         // The card is full: nothing may grow the file.
         fixture::FileSizeLimit limit(quint64(bytes.size()));
         if (!limit.isActive())
-            QSKIP("cannot lower the file size limit here");
+            TQ_SKIP_OR_FAIL("cannot lower the file size limit here");
         ok = TQAVIRepair::repairIndex(path, repaired);
     }
     QVERIFY2(!ok, "a repair whose index could not be written must not report success");
@@ -1003,10 +1004,10 @@ void tst_TQAVIRepair::outsideReaderPlaysRepairedFile()
 {
     QFETCH(bool, cutInLastChunk);
 
+    TQ_REQUIRE_TOOL("ffmpeg", "it encodes the test channels and plays the repaired file as an outside reader");
+    TQ_REQUIRE_TOOL("ffprobe", "it reads the repaired file as an outside reader");
     const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
     const QString ffprobe = fixture::findTool(QStringLiteral("ffprobe"));
-    if (ffmpeg.isEmpty() || ffprobe.isEmpty())
-        QSKIP("ffmpeg and ffprobe are needed to check the repaired file with an outside reader");
 
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the recording");

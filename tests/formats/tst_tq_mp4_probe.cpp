@@ -5,6 +5,7 @@
 #include "formats/tq_mp4_probe.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
+#include "support/required_tool.h"
 
 using fixture::be32;
 using fixture::box;
@@ -296,9 +297,8 @@ void tst_TQMp4Probe::userDataMode()
 
 void tst_TQMp4Probe::ffmpegRecording()
 {
+    TQ_REQUIRE_TOOL("ffmpeg", "the real-recording check needs it");
     const QString ffmpeg = fixture::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        QSKIP("ffmpeg is not installed; the real-recording check needs it");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder for the recording");
 

@@ -15,6 +15,7 @@
 #include "library/tq_video_type.h"
 #include "support/camera_recording.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "support/riff_writer.h"
 #include "support/video_list_reset.h"
 
@@ -665,7 +666,7 @@ void tst_TQVideoFileList::saveListFileFailures()
     {
         fixture::FileSizeLimit limit(16);
         if (!limit.isActive())
-            QSKIP("the file size limit cannot be set here");
+            TQ_SKIP_OR_FAIL("the file size limit cannot be set here");
         saved = list->saveListFile(path);
     }
     QVERIFY2(!saved, "a list cut short by a full disk is not a saved list");
@@ -720,7 +721,7 @@ void tst_TQVideoFileList::loadListFileMissing()
     // A file far larger than any list is not read into memory whole.
     const QString huge = dir.filePath(QStringLiteral("huge-list.txt"));
     if (!fixture::makeSparse(huge, qint64(1) << 32))
-        QSKIP("the file system cannot hold a sparse 4 GiB file");
+        TQ_SKIP_OR_FAIL("the file system cannot hold a sparse 4 GiB file");
     QVERIFY2(!TQVideoFileList::loadListFile(huge, &urls), "a 4 GiB list file is refused");
     QCOMPARE(pathsOf(urls), QStringList {"/kept.avi"});
     QVERIFY2(QFile::exists(huge), "a refused list file is not deleted");

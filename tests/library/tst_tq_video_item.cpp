@@ -20,6 +20,7 @@
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
 #include "support/nmea_writer.h"
+#include "support/required_tool.h"
 #include "support/riff_writer.h"
 
 namespace {
@@ -463,9 +464,8 @@ void tst_TQVideoItem::missingFileKeepsNothing()
 void tst_TQVideoItem::specialFilesAreNotOpened()
 {
     // A FIFO would block the load run for good if it were opened.
+    TQ_REQUIRE_TOOL("mkfifo", "it makes the named pipes");
     const QString mkfifo = fixture::findTool(QStringLiteral("mkfifo"));
-    if (mkfifo.isEmpty())
-        QSKIP("mkfifo is not installed");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
     QVERIFY(makeTree(dir.path(), {{"card/dcim/09091831.avi", aviFile()}}));

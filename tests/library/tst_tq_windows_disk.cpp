@@ -7,12 +7,12 @@
 #include "library/tq_windows_disk.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 using fixture::FakeSystem;
 using fixture::kCardReaderBus;
 using fixture::kSataBus;
 using fixture::kUsbBus;
-using fixture::mkfsFat;
 
 namespace {
 
@@ -141,8 +141,8 @@ void tst_TQWindowsDisk::findCard()
     QFETCH(QStringList, volumes);
     QFETCH(QString, card);
 
-    if (needsFatImages(volumes) && mkfsFat().isEmpty())
-        QSKIP("mkfs.fat (dosfstools) is needed to make the card images");
+    if (needsFatImages(volumes))
+        TQ_REQUIRE_TOOL("mkfs.fat", "dosfstools makes the card images");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());
@@ -184,8 +184,7 @@ void tst_TQWindowsDisk::isCard()
     QFETCH(QString, asked);
     QFETCH(bool, expected);
 
-    if (mkfsFat().isEmpty())
-        QSKIP("mkfs.fat (dosfstools) is needed to make the card images");
+    TQ_REQUIRE_TOOL("mkfs.fat", "dosfstools makes the card images");
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder needed for the fake system");
     FakeSystem system(dir.path());

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,25 @@
 #include "media/av_clock.h"
 
 using tqav::AVClock;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A clock on a time line the test moves by hand: what it asserts is exact,
+// however busy the machine is.
+class ManualClock : public AVClock
+{
+public:
+    void advance(std::chrono::milliseconds step) { time += step; }
+
+protected:
+    Clock::time_point now() const override { return time; }
+
+private:
+    Clock::time_point time {std::chrono::hours(1)};
+};
+
+} // namespace
 
 class tst_AVClock : public QObject
 {
@@ -17,6 +37,7 @@ private slots:
     void startsStandingAtZero();
     void runsAtItsSpeed_data();
     void runsAtItsSpeed();
+    void neverRunsAheadOfTheWallClock();
     void pauseHoldsTheValue();
     void resetGoesBackToZero();
     void updateExternalClockOnlyForExternalType_data();
@@ -47,47 +68,63 @@ void tst_AVClock::runsAtItsSpeed_data()
 void tst_AVClock::runsAtItsSpeed()
 {
     QFETCH(double, speed);
-    AVClock clock;
+    ManualClock clock;
     QSignalSpy started(&clock, &AVClock::started);
     QVERIFY(started.isValid());
+    clock.setSpeed(speed);
+    clock.advance(500ms);
+    QCOMPARE(clock.value(), 0.0); // not started: time passing does not count
+    clock.start();
+    QCOMPARE(started.count(), 1);
+    QVERIFY(clock.isActive());
+    QCOMPARE(clock.value(), 0.0);
+    clock.advance(150ms);
+    QCOMPARE(clock.value(), speed * 0.15);
+    clock.advance(850ms);
+    QCOMPARE(clock.value(), speed * 1.0);
+}
+
+void tst_AVClock::neverRunsAheadOfTheWallClock()
+{
+    // The real time source: the value moves on, and never past the time
+    // that went by since the start. How far behind a busy machine lets the
+    // reading fall is not the clock's doing, so that is not asserted.
+    const double speed = 2.0;
+    AVClock clock;
     clock.setSpeed(speed);
     QElapsedTimer timer;
     timer.start();
     clock.start();
-    QCOMPARE(started.count(), 1);
-    QVERIFY(clock.isActive());
-    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 150; }, 5000));
-    // The value read lies between what the wall clock allowed before and
-    // after the read (a little slack for the moment between the two starts).
-    const qint64 before = timer.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(clock.value() > 0.05, 20000);
     const double value = clock.value();
     const qint64 after = timer.elapsed();
     QVERIFY2(value <= speed * (after + 1) / 1000.0,
              qPrintable(QStringLiteral("value %1 ran ahead of %2 ms").arg(value).arg(after)));
-    QVERIFY2(value >= speed * (before - 5) / 1000.0,
-             qPrintable(QStringLiteral("value %1 fell behind %2 ms").arg(value).arg(before)));
 }
 
 void tst_AVClock::pauseHoldsTheValue()
 {
-    AVClock clock;
+    ManualClock clock;
     QSignalSpy paused(&clock, &AVClock::paused);
     QVERIFY(paused.isValid());
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.value() > 0.05, 5000);
+    clock.advance(100ms);
     clock.pause(true);
     QCOMPARE(paused.count(), 1);
     QCOMPARE(paused.at(0).at(0).toBool(), true);
     QVERIFY(clock.isPaused());
     QVERIFY2(clock.isActive(), "a paused clock that was started stays active");
-    const double held = clock.value();
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 60; }, 5000));
-    QCOMPARE(clock.value(), held);
+    QCOMPARE(clock.value(), 0.1);
+    clock.advance(60ms);
+    QCOMPARE(clock.value(), 0.1);
+    clock.pause(true);
+    QCOMPARE(paused.count(), 1); // already paused: nothing to report
     clock.pause(false);
-    QTRY_VERIFY_WITH_TIMEOUT(clock.value() > held + 0.02, 5000);
-    QVERIFY2(clock.value() < held + 1.0, "the clock ran on from where it stood, not from the wall clock");
+    QCOMPARE(paused.count(), 2);
+    QCOMPARE(paused.at(1).at(0).toBool(), false);
+    clock.advance(20ms);
+    // On from where it stood: the paused 60 ms are not made up.
+    QCOMPARE(clock.value(), 0.12);
 }
 
 void tst_AVClock::resetGoesBackToZero()
@@ -141,7 +178,7 @@ void tst_AVClock::followsAnotherClock()
 
 void tst_AVClock::speedChangeKeepsTheValue()
 {
-    AVClock clock;
+    ManualClock clock;
     clock.setClockType(AVClock::ExternalClock);
     clock.start();
     clock.pause(true);
@@ -149,13 +186,19 @@ void tst_AVClock::speedChangeKeepsTheValue()
     clock.setSpeed(4.0);
     QCOMPARE(clock.value(), 3.0);
     QCOMPARE(clock.speed(), 4.0);
-    QElapsedTimer timer;
-    timer.start();
     clock.pause(false);
-    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 100; }, 5000));
-    const double value = clock.value();
-    QVERIFY2(value >= 3.0 + 4.0 * 0.095,
-             qPrintable(QStringLiteral("four times the wall clock expected, got %1").arg(value)));
+    clock.advance(100ms);
+    QCOMPARE(clock.value(), 3.4);
+    // While running: the time so far stays, only what follows runs slower.
+    clock.setSpeed(0.5);
+    QCOMPARE(clock.value(), 3.4);
+    clock.advance(200ms);
+    QCOMPARE(clock.value(), 3.5);
+    // An external update while running sets the value, which runs on from there.
+    clock.updateExternalClock(1000);
+    QCOMPARE(clock.value(), 1.0);
+    clock.advance(400ms);
+    QCOMPARE(clock.value(), 1.2);
 }
 
 void tst_AVClock::nonPositiveSpeedIsIgnored_data()

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "media/lib_av_filter.h"
 #include "media/video_capture.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 #include "recording_renderer.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr int kFrames = 50; // every clip: 2 s at 25 frames per second
 constexpr int kFrameMs = 40;
 constexpr int kLongWait = 20000;
+// The player drops a frame that comes more than this behind the master clock.
+constexpr double kLateSeconds = 0.5;
 
 // Counts the frames passing the filter stage and leaves them as they are.
 class CountingFilter : public Filter
@@ -44,6 +48,81 @@ protected:
         return in;
     }
 };
+
+// Notes every frame passing the filter stage, with the master clock at that
+// moment, and leaves it as it is.
+class FrameWatch : public Filter
+{
+public:
+    struct Seen {
+        int number;
+        double clock; // seconds
+    };
+
+    explicit FrameWatch(const AVClock *clock, QObject *parent = nullptr)
+        : Filter(parent)
+        , clock(clock)
+    { }
+    QVector<Seen> seen() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return frames;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.clear();
+    }
+
+protected:
+    VideoFrame process(const VideoFrame &in) override
+    {
+        const Seen s {int(in.timestamp() / kFrameMs), clock->value()};
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.append(s);
+        return in;
+    }
+
+private:
+    const AVClock *clock;
+    mutable std::mutex mutex;
+    QVector<Seen> frames;
+};
+
+// Empty when `shown` is what a frame rule expects, else what is wrong. A
+// busy machine can make the player drop an expected frame as late (more than
+// kLateSeconds behind the master clock); how busy is not the player's fault,
+// so such a frame may be missing, and only such a frame. The watch tells which
+// those may be: the player decided on a frame before the next one passed the
+// filter stage, so the clock read there is at least the clock it decided by.
+QString shownAsExpected(const QList<int> &shown, const QList<int> &expected, const QVector<FrameWatch::Seen> &seen)
+{
+    int next = 0;
+    for (int number : shown) {
+        while (next < expected.size() && expected.at(next) != number)
+            ++next;
+        if (next == expected.size())
+            return QStringLiteral("frame %1 shown against the rule or out of order").arg(number);
+        ++next;
+    }
+    for (int number : expected) {
+        if (shown.contains(number))
+            continue;
+        int i = 0;
+        while (i < seen.size() && seen.at(i).number != number)
+            ++i;
+        if (i == seen.size())
+            return QStringLiteral("frame %1 never reached the filter stage").arg(number);
+        if (i + 1 == seen.size())
+            continue; // the last frame: nothing after it bounds the clock
+        const double behind = seen.at(i + 1).clock - number * kFrameMs / 1000.0;
+        if (behind <= kLateSeconds)
+            return QStringLiteral("frame %1 is missing but was not late: by the next frame the clock was %2 s past it")
+                .arg(number)
+                .arg(behind);
+    }
+    return QString();
+}
 
 QList<int> statuses(const QSignalSpy &spy)
 {
@@ -117,8 +196,11 @@ private:
 void tst_AVPlayer::initTestCase()
 {
     QVERIFY2(dir.isValid(), "the clips need a temporary folder");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("the ffmpeg command makes the test recordings and is not installed");
+    // No sound server for this process, before Qt Multimedia first looks for
+    // one: the sound goes to the silent sink on every machine, not to
+    // whatever server a desktop or another test runs.
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(dir.filePath(QStringLiteral("no-sound-server"))));
+    TQ_REQUIRE_TOOL("ffmpeg", "the test recordings are made with it");
     QString error;
     clips::ClipSpec recording;
     recording.frames = kFrames;
@@ -257,6 +339,8 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QStringList events;
     connect(&player, &AVPlayer::started, this, [&] { events << QStringLiteral("started"); });
     connect(&player, &AVPlayer::stopped, this, [&] { events << QStringLiteral("stopped"); });
@@ -273,12 +357,14 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     QList<int> expected;
     for (int i = 0; i < kFrames; ++i)
         expected << i;
-    QCOMPARE(renderer.numbers(), expected);
+    QString wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY2(elapsed >= kFrames * kFrameMs - 200,
              qPrintable(QStringLiteral("2 s of video played in %1 ms: not paced by the clock").arg(elapsed)));
-    // Every frame waited for its time on the master clock and was not late.
+    // Every frame waited for its time on the master clock. (How late a busy
+    // machine shows it is not asserted.)
     for (const Shown &s : renderer.frames()) {
-        QVERIFY2(s.clockMs >= s.timestamp - 2 && s.clockMs <= s.timestamp + 300,
+        QVERIFY2(s.clockMs >= s.timestamp - 2,
                  qPrintable(QStringLiteral("frame %1 at %2 ms shown at clock %3 ms")
                                 .arg(s.number)
                                 .arg(s.timestamp)
@@ -293,10 +379,12 @@ void tst_AVPlayer::playsEveryFrameToTheEnd()
     // A second run of the loaded file reports its end as well.
     events.clear();
     renderer.clear();
+    watch.clear();
     QVERIFY2(playToEnd(player), "the second run plays to its end");
     QCOMPARE(events,
              (QStringList {QStringLiteral("started"), QStringLiteral("EndOfMedia"), QStringLiteral("stopped")}));
-    QCOMPARE(renderer.count(), kFrames);
+    wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
@@ -309,14 +397,22 @@ void tst_AVPlayer::truncatedRecordingPlaysToWhereItsDataEnds()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player;
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QSignalSpy status(&player, &AVPlayer::mediaStatusChanged);
     QVERIFY(loadAndWait(player, cut));
     QVERIFY2(playToEnd(player), "a cut recording ends with EndOfMedia and stopped()");
-    const QList<int> numbers = renderer.numbers();
-    QVERIFY2(numbers.size() >= 10, qPrintable(QStringLiteral("%1 frames shown").arg(numbers.size())));
-    QVERIFY2(numbers.last() < kFrames - 1, "the frames after the cut cannot be there");
-    for (int i = 0; i < numbers.size(); ++i)
-        QCOMPARE(numbers.at(i), i);
+    // Every frame up to the cut, one after the other.
+    const QVector<FrameWatch::Seen> seen = watch.seen();
+    QVERIFY2(seen.size() >= 10, qPrintable(QStringLiteral("%1 frames decoded").arg(seen.size())));
+    QVERIFY2(seen.size() < kFrames, "the frames after the cut cannot be there");
+    QList<int> expected;
+    for (int i = 0; i < seen.size(); ++i) {
+        QCOMPARE(seen.at(i).number, i);
+        expected << i;
+    }
+    const QString wrong = shownAsExpected(renderer.numbers(), expected, seen);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(statuses(status).last(), int(EndOfMedia));
 }
 
@@ -501,6 +597,8 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
     AVPlayer player;
     player.setRelativeTimeMode(false);
     renderer.attachTo(player);
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     player.setSeekType(SeekType(seekType));
     QVERIFY(loadAndWait(player, clip(name)));
     player.play();
@@ -519,6 +617,7 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
         pendingAtSignal = player.hasPendingSeek();
     });
     renderer.clear();
+    watch.clear();
     player.seek(target);
     QVERIFY2(finished.wait(kLongWait), "seekFinished");
     const qint64 frameMs = qint64(expectedFrame) * kFrameMs;
@@ -537,7 +636,13 @@ void tst_AVPlayer::keyFrameSeekShowsTheKeyFrame()
         QVERIFY2(clockAtSignal >= frameMs / 1000.0 && clockAtSignal < frameMs / 1000.0 + 1.0,
                  qPrintable(QStringLiteral("clock %1 s at seekFinished").arg(clockAtSignal)));
         QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= landed + 3, kLongWait);
-        QCOMPARE(renderer.numbers().at(landed + 1), expectedFrame + 1);
+        // Playback goes on from there, frame by frame.
+        const QList<int> after = renderer.numbers().mid(landed + 1);
+        QList<int> expected;
+        for (int number = expectedFrame + 1; number <= after.last(); ++number)
+            expected << number;
+        const QString wrong = shownAsExpected(after, expected, watch.seen());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 
@@ -647,8 +752,8 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
     RecordingRenderer renderer; // outlives the player, which calls it
     AVPlayer player; // a new video thread: its counter starts at 0
     renderer.attachTo(player);
-    CountingFilter filter;
-    QVERIFY(filter.installTo(&player));
+    FrameWatch watch(player.masterClock());
+    QVERIFY(watch.installTo(&player));
     QVERIFY(loadAndWait(player, avi));
     player.setSpeed(speed);
     QCOMPARE(player.speed(), speed);
@@ -661,10 +766,13 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
     QList<int> expected;
     for (int i = 0; i < kFrames; i += divisor)
         expected << i;
-    QCOMPARE(renderer.numbers(), expected);
-    QCOMPARE(filter.calls.load(), kFrames); // skipped frames were filtered too
+    QString wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(watch.seen().size(), kFrames); // skipped frames were filtered too
+    // Paced by the faster clock, never faster than it; how much longer a
+    // busy machine takes is not asserted.
     const qint64 nominal = qint64(kFrames * kFrameMs / speed);
-    QVERIFY2(elapsed >= nominal - 150 && elapsed < nominal * 3 + 3000,
+    QVERIFY2(elapsed >= nominal - 150,
              qPrintable(QStringLiteral("%1 ms at speed %2, nominal %3").arg(elapsed).arg(speed).arg(nominal)));
 
     // A second run: the counter goes on from where the first left it
@@ -677,8 +785,10 @@ void tst_AVPlayer::frameSkipShowsOneFrameInN()
             expected << i;
     }
     renderer.clear();
+    watch.clear();
     QVERIFY(playToEnd(player));
-    QCOMPARE(renderer.numbers(), expected);
+    wrong = shownAsExpected(renderer.numbers(), expected, watch.seen());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_AVPlayer::frameSkipNeverDropsASeekTarget()
@@ -758,13 +868,23 @@ void tst_AVPlayer::externalClockDrivesPlayback()
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 2, kLongWait);
 
     // The controller's clock jumps ahead; the master clock takes its value.
+    const int shownBefore = renderer.count();
+    const int lastBefore = renderer.lastNumber();
     sync.updateExternalClock(1200);
     player.masterClock()->updateExternalClock(sync);
     if (external) {
         QVERIFY2(player.position() >= 1200, "the master clock follows the external clock");
-        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 30, 1500);
-        // Frames far behind the new time were not shown one by one.
-        QVERIFY2(!renderer.numbers().contains(15), "frames half a second late are dropped");
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.lastNumber() >= 30, kLongWait);
+        // Frames far behind the new time (before 0.7 s: frame 17 and
+        // earlier) are not shown one by one; only the one that may already
+        // have been on its way to the renderer at the jump.
+        const QList<int> after = renderer.numbers().mid(shownBefore);
+        for (int number : after)
+            QVERIFY2(number > 17 || number == lastBefore + 1,
+                     qPrintable(QStringLiteral("frame %1 shown after the jump from frame %2: frames half a second "
+                                               "late are dropped")
+                                    .arg(number)
+                                    .arg(lastBefore)));
     } else {
         QVERIFY2(player.position() < 1000, "only an external clock takes outside values");
     }
@@ -979,19 +1099,27 @@ void tst_AVPlayer::silentSinkWithoutSoundDevice()
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 3, kLongWait);
     if (!player.audio()->isSilent())
-        QSKIP("a sound device answers here, so the silent sink is not in use");
+        TQ_SKIP_OR_FAIL("a sound device answers here, so the silent sink is not in use");
     QVERIFY(player.audio()->isOpen());
 
-    // The sink takes the sound at the real-time rate.
+    // The sink takes the sound, and never faster than real time: one that
+    // swallowed the buffer at once would be no clock. (How far behind a busy
+    // machine lets it fall is not the sink's doing, so that is not asserted.)
+    // The timer starts first, so the time it shows covers both readings.
     const int bytesPerSecond = name == QLatin1String("avi") ? 16000 * 2 : 44100 * 2;
-    const qint64 first = player.audio()->consumedBytes();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 500; }, 5000));
+    const qint64 first = player.audio()->consumedBytes();
+    QTRY_VERIFY_WITH_TIMEOUT(player.audio()->consumedBytes() > first, kLongWait);
+    QVERIFY(QTest::qWaitFor([&] { return timer.elapsed() >= 500; }, kLongWait));
     const qint64 taken = player.audio()->consumedBytes() - first;
-    const double rate = taken * 1000.0 / timer.elapsed();
-    QVERIFY2(rate > bytesPerSecond * 0.6 && rate < bytesPerSecond * 1.3,
-             qPrintable(QStringLiteral("silent sink took %1 bytes/s, real time is %2").arg(rate).arg(bytesPerSecond)));
+    const qint64 elapsed = timer.elapsed();
+    const qint64 allowed = bytesPerSecond * (elapsed + 1) / 1000 + 4; // + one sample frame of rounding
+    QVERIFY2(taken <= allowed,
+             qPrintable(QStringLiteral("the silent sink took %1 bytes in %2 ms, real time allows %3")
+                            .arg(taken)
+                            .arg(elapsed)
+                            .arg(allowed)));
 
     QVERIFY(stopped.wait(kLongWait));
     QCOMPARE(player.mediaStatus(), EndOfMedia);

@@ -9,6 +9,7 @@
 #include "media/av_player.h"
 #include "media/video_capture.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 #include "recording_renderer.h"
@@ -49,8 +50,7 @@ private:
 void tst_ControllerCalls::initTestCase()
 {
     QVERIFY2(dir.isValid(), "the clips need a temporary folder");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("the ffmpeg command makes the test recordings and is not installed");
+    TQ_REQUIRE_TOOL("ffmpeg", "the test recordings are made with it");
     QString error;
     clips::ClipSpec clip;
     clip.frames = kFrames;

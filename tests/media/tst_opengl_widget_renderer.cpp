@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "media/opengl_widget_renderer.h"
+#include "support/required_tool.h"
 #include "synthetic_frame.h"
 
 extern "C" {
@@ -66,7 +67,7 @@ void tst_OpenGLWidgetRenderer::initTestCase()
     QOpenGLContext context;
     QCOMPARE(probe.isAvailable(), context.create());
     if (!probe.isAvailable())
-        QSKIP("no OpenGL context on this display; the player falls back to the Widget renderer");
+        TQ_SKIP_OR_FAIL("no OpenGL context on this display; the player falls back to the Widget renderer");
 }
 
 std::unique_ptr<tqav::OpenGLWidgetRenderer> tst_OpenGLWidgetRenderer::shown(const QSize &size, int mode)

@@ -12,6 +12,7 @@
 #include "media/video_renderer.h"
 #include "media/widgets.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 #include "synthetic_frame.h"
@@ -49,8 +50,7 @@ QColor centreOf(QWidget *widget, const QRect &picture, int column, int row)
 void tst_PlaybackOutputs::initTestCase()
 {
     QVERIFY2(dir.isValid(), "temporary folder for the clip and the captures");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty())
-        QSKIP("ffmpeg is needed to make the clip");
+    TQ_REQUIRE_TOOL("ffmpeg", "the clip is made with it");
     // 6 s of 320 x 180 H.264 in four coloured quadrants, as the cameras'
     // MP4 files (no B-frames, a key frame a second).
     clip = dir.filePath(QStringLiteral("20190101_120000.MP4"));

@@ -8,6 +8,7 @@
 
 #include "media/video_capture.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "synthetic_frame.h"
 
 class tst_VideoCapture : public QObject
@@ -169,7 +170,7 @@ void tst_VideoCapture::fullDiskFails()
     {
         const fixture::FileSizeLimit full(1024);
         if (!full.isActive())
-            QSKIP("cannot limit the file size here");
+            TQ_SKIP_OR_FAIL("cannot limit the file size here");
         vc.capture();
     }
     // A short write is a failed capture, and no cut-off picture is left for

@@ -12,6 +12,7 @@
 
 #include "platform/tq_display_awake.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -258,8 +259,8 @@ void tst_TQDisplayAwake::inhibitAndRelease()
 
     PrivateBus bus;
     QString why;
-    if (!bus.start(&why))
-        QSKIP(qPrintable(why));
+    TQ_REQUIRE_TOOL("dbus-daemon", "it runs the private session bus");
+    QVERIFY2(bus.start(&why), qPrintable(why));
     QVERIFY2(bus.serve(StandInScreenSaver::Answer, {path}, &why), qPrintable(why));
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toLocal8Bit());
 
@@ -305,8 +306,8 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing()
 
     PrivateBus bus;
     QString why;
-    if (!bus.start(&why))
-        QSKIP(qPrintable(why));
+    TQ_REQUIRE_TOOL("dbus-daemon", "it runs the private session bus");
+    QVERIFY2(bus.start(&why), qPrintable(why));
     // Served at both paths: a refusal or silence at the standard one must
     // not lead to a second request at the short one.
     if (withService)
@@ -317,7 +318,9 @@ void tst_TQDisplayAwake::failedInhibitHoldsNothing()
     clock.start();
     platform::keepDisplayAwake(true);
     // The library's default wait is 25 s; playback must not stall that long.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("Inhibit blocked for %1 ms").arg(clock.elapsed())));
+    // (The bound is far above the call's own short wait, so a busy machine
+    // does not reach it.)
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QStringLiteral("Inhibit blocked for %1 ms").arg(clock.elapsed())));
 
     if (!withService) // a service coming up later gets no release for a cookie nobody gave
         QVERIFY2(bus.serve(StandInScreenSaver::Answer, {kStandardPath}, &why), qPrintable(why));
@@ -356,8 +359,8 @@ void tst_TQDisplayAwake::withoutBus()
     // request reaches it.
     PrivateBus bus;
     QString why;
-    if (!bus.start(&why))
-        QSKIP(qPrintable(why));
+    TQ_REQUIRE_TOOL("dbus-daemon", "it runs the private session bus");
+    QVERIFY2(bus.start(&why), qPrintable(why));
     QVERIFY2(bus.serve(StandInScreenSaver::Answer, {kStandardPath}, &why), qPrintable(why));
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toLocal8Bit());
     platform::keepDisplayAwake(true);

@@ -9,6 +9,7 @@
 #include "platform/tq_volumes.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 using fixture::FakeSystem;
 using fixture::kCardReaderBus;
@@ -16,7 +17,6 @@ using fixture::kMmcBus;
 using fixture::kMountTableVariable;
 using fixture::kSataBus;
 using fixture::kUsbBus;
-using fixture::mkfsFat;
 
 class tst_TQVolumes : public QObject
 {
@@ -271,8 +271,7 @@ void tst_TQVolumes::volumeLabel()
     QVERIFY(system.addDisk("sdb", kCardReaderBus, "1", "3911680"));
     QVERIFY(system.addPartition("sdb", "sdb1", "3909632"));
     if (node == QLatin1String("fat")) {
-        if (mkfsFat().isEmpty())
-            QSKIP("mkfs.fat (dosfstools) is needed to make the card image");
+        TQ_REQUIRE_TOOL("mkfs.fat", "dosfstools makes the card image");
         QVERIFY2(system.addFatNode("sdb1", fatLabel), "mkfs.fat makes the card image");
     } else if (node == QLatin1String("fifo")) {
         QVERIFY(QDir().mkpath(system.devRoot()));

@@ -9,6 +9,7 @@
 
 #include "platform/tq_win_file.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 class tst_TQWinFile : public QObject
 {
@@ -220,7 +221,7 @@ void tst_TQWinFile::refusesLargeFiles()
     QVERIFY2(dir.isValid(), "temporary folder needed for the file under test");
     const QString path = dir.filePath(QStringLiteral("big.bin"));
     if (!fixture::makeSparse(path, length))
-        QSKIP("the temporary folder cannot hold a sparse file of this length");
+        TQ_SKIP_OR_FAIL("the temporary folder cannot hold a sparse file of this length");
 
     for (bool readOnly : {true, false}) {
         TQWinFile file;
@@ -266,7 +267,7 @@ void tst_TQWinFile::failedWriteIsReported()
     {
         fixture::FileSizeLimit limit(110);
         if (!limit.isActive())
-            QSKIP("cannot lower the file size limit here");
+            TQ_SKIP_OR_FAIL("cannot lower the file size limit here");
         written = file.write(QByteArray(20, 'b').constData(), 20);
     }
     QVERIFY2(!written, "a write the file system took only partly must be reported as failed");

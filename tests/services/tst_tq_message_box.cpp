@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "services/tq_message_box.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void tst_TQMessageBox::minimumWidth()
 
     const QString text = textOfWidth(textWidth);
     if (text.isEmpty())
-        QSKIP("no test string measures exactly this width in the label font");
+        TQ_SKIP_OR_FAIL("no test string measures exactly this width in the label font");
 
     TQMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
     QLabel *label = messageLabel(box);

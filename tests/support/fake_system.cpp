@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include "support/fixture_files.h"
@@ -34,11 +33,7 @@ bool writeAttribute(const QString &path, const QByteArray &value)
 
 QString mkfsFat()
 {
-    const QString name = QStringLiteral("mkfs.fat");
-    const QString tool = findTool(name);
-    // Debian keeps it in sbin, which a user's PATH may lack.
-    return tool.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                          : tool;
+    return findTool(QStringLiteral("mkfs.fat"));
 }
 
 bool makeFatImage(const QString &path, const QString &label)

@@ -80,7 +80,10 @@ FileSizeLimit::~FileSizeLimit()
 
 QString findTool(const QString &name)
 {
-    return QStandardPaths::findExecutable(name);
+    const QString onPath = QStandardPaths::findExecutable(name);
+    return onPath.isEmpty()
+        ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+        : onPath;
 }
 
 } // namespace fixture

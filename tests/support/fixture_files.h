@@ -51,7 +51,8 @@ private:
     void (*savedHandler)(int) = nullptr;
 };
 
-// Full path of a tool found on PATH, or empty.
+// Full path of a tool found on the PATH, or in sbin where Debian keeps
+// tools such as mkfs.fat that a user's PATH may lack; empty when missing.
 QString findTool(const QString &name);
 
 } // namespace fixture

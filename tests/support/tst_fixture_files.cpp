@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 // What the support promises the other tests, where a broken promise would
 // show up far from its cause.
@@ -54,7 +55,7 @@ void tst_FixtureFiles::fileSizeLimitRestores()
         fixture::FileSizeLimit limit(100);
         if (!limit.isActive()) {
             std::signal(SIGXFSZ, outer);
-            QSKIP("cannot lower the file size limit here");
+            TQ_SKIP_OR_FAIL("cannot lower the file size limit here");
         }
         QFile file(dir.filePath(QStringLiteral("full.bin")));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -4,10 +4,14 @@ namespace tqav {
 
 AVClock::AVClock(QObject *parent)
     : QObject(parent)
-    , baseTime_(Clock::now())
 { }
 
 AVClock::~AVClock() = default;
+
+AVClock::Clock::time_point AVClock::now() const
+{
+    return Clock::now();
+}
 
 void AVClock::setClockType(ClockType type)
 {
@@ -40,7 +44,7 @@ void AVClock::reset()
         active_ = false;
         paused_ = false;
         base_ = 0.0;
-        baseTime_ = Clock::now();
+        baseTime_ = now();
         changedLocked();
     }
     emit resetted();
@@ -51,7 +55,7 @@ void AVClock::start()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         base_ = valueLocked();
-        baseTime_ = Clock::now();
+        baseTime_ = now();
         active_ = true;
         paused_ = false;
         changedLocked();
@@ -66,7 +70,7 @@ void AVClock::pause(bool pause)
         if (!active_ || paused_ == pause)
             return;
         base_ = valueLocked();
-        baseTime_ = Clock::now();
+        baseTime_ = now();
         paused_ = pause;
         changedLocked();
     }
@@ -93,7 +97,7 @@ void AVClock::setSpeed(qreal speed)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     base_ = valueLocked();
-    baseTime_ = Clock::now();
+    baseTime_ = now();
     speed_ = speed;
     changedLocked();
 }
@@ -177,14 +181,14 @@ double AVClock::valueLocked() const
 {
     if (!active_ || paused_)
         return base_;
-    const std::chrono::duration<double> elapsed = Clock::now() - baseTime_;
+    const std::chrono::duration<double> elapsed = now() - baseTime_;
     return base_ + elapsed.count() * speed_;
 }
 
 void AVClock::setTimeLocked(double seconds)
 {
     base_ = seconds;
-    baseTime_ = Clock::now();
+    baseTime_ = now();
     changedLocked();
 }
 

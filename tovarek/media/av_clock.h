@@ -66,13 +66,19 @@ signals:
     void paused(bool paused);
     void resetted();
 
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    // The wall clock the value runs against. Called with the clock's lock
+    // held, from any thread. Tests give a clock a time source of their own
+    // here, so what they assert does not hang on how fast the machine is.
+    virtual Clock::time_point now() const;
+
 private:
     friend class AVPlayer;
     friend class VideoThread;
     friend class AudioThread;
     friend class DecoderThread;
-
-    using Clock = std::chrono::steady_clock;
 
     // Sets the value whatever the type: the player's own moves (a finished
     // seek, a start, a frame step).
@@ -100,7 +106,7 @@ private:
     bool paused_ = false;
     qreal speed_ = 1.0;
     double base_ = 0.0; // value at baseTime_
-    Clock::time_point baseTime_; // when running, the value grows from here
+    Clock::time_point baseTime_; // when running, the value grows from here (set by start())
 };
 
 } // namespace tqav
