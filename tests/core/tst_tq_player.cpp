@@ -29,6 +29,7 @@
 #include "services/tq_chipset.h"
 #include "services/tq_tool_button.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 
@@ -137,11 +138,7 @@ void tst_TQPlayer::initTestCase()
     qRegisterMetaType<QList<QString> *>();
     qRegisterMetaType<TQVideoItem *>();
     QVERIFY2(dir.isValid(), "the recordings need a temporary folder");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty()) {
-        if (qgetenv("CI") == "true")
-            QFAIL("ffmpeg is missing: it makes the test recordings");
-        QSKIP("ffmpeg is missing: it makes the test recordings");
-    }
+    TQ_REQUIRE_TOOL("ffmpeg", "it makes the test recordings");
     tqav::Widgets::registerRenderers();
     QString error;
     clips::ClipSpec clip;

@@ -13,6 +13,7 @@
 #include "map/tq_web_view.h"
 #include "map_fixtures.h"
 #include "map_test_server.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -268,9 +269,7 @@ void tst_TQWebView::untrustedCertificateFails()
     QSslCertificate certificate;
     QSslKey key;
     if (!makeSelfSignedCertificate(keys.path(), &certificate, &key)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL("openssl is needed to make the untrusted certificate");
-        QSKIP("openssl is missing or failed: no certificate to test with");
+        TQ_SKIP_OR_FAIL(QStringLiteral("openssl is missing or failed: no untrusted certificate to test with"));
     }
     MapTestServer tiles;
     tiles.setTls(certificate, key);

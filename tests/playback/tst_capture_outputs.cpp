@@ -256,7 +256,7 @@ void tst_CaptureOutputs::print_data()
 void tst_CaptureOutputs::print()
 {
     QFETCH(QList<QSize>, pictures);
-    REQUIRE_TOOL("pdftoppm");
+    TQ_REQUIRE_TOOL("pdftoppm", "it renders the printed page");
 
     QStringList captures;
     for (int i = 0; i < pictures.size(); ++i) {

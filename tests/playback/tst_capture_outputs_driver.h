@@ -27,16 +27,7 @@
 
 #include "services/tq_fit_rect.h"
 #include "support/fixture_files.h"
-
-// Under CI a missing tool fails the test with its name; elsewhere it skips.
-#define REQUIRE_TOOL(tool)                                                                                             \
-    do {                                                                                                               \
-        if (fixture::findTool(QStringLiteral(tool)).isEmpty()) {                                                       \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
-                QFAIL(tool " is needed for this test and is not installed");                                           \
-            QSKIP(tool " is needed for this test and is not installed");                                               \
-        }                                                                                                              \
-    } while (false)
+#include "support/required_tool.h"
 
 namespace capture_test {
 

@@ -75,7 +75,7 @@ void tst_CaptureOutputsPlayer::initTestCase()
     QVERIFY2(ownTemp.isValid() && recordings.isValid(), "folders for the captures and the recording");
     qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
     QCOMPARE(QDir::tempPath(), ownTemp.path());
-    REQUIRE_TOOL("ffmpeg");
+    TQ_REQUIRE_TOOL("ffmpeg", "it makes the test recording");
     QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
     QCoreApplication::installTranslator(&english);
     QVERIFY2(!documentsFolder().isEmpty() && QDir().mkpath(documentsFolder()), "a Documents folder");
@@ -274,7 +274,7 @@ void tst_CaptureOutputsPlayer::saveCapturedFrame()
 
 void tst_CaptureOutputsPlayer::printCapturedFrame()
 {
-    REQUIRE_TOOL("pdftoppm");
+    TQ_REQUIRE_TOOL("pdftoppm", "it renders the printed page");
     QVERIFY(loadAndPlay());
     ModalDriver driver;
     const QString pdf = targetDir->filePath(QStringLiteral("page.pdf"));

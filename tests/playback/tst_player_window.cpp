@@ -22,6 +22,7 @@
 #include "playback/tq_video_slider.h"
 #include "services/tq_tool_button.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 #include "media_clips.h"
 #include "player_window.h"
@@ -137,11 +138,7 @@ void tst_PlayerWindow::initTestCase()
 {
     QVERIFY2(dir.isValid(), "the recordings and the settings need a temporary folder");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty()) {
-        if (qgetenv("CI") == "true")
-            QFAIL("ffmpeg is missing: it makes the test recordings");
-        QSKIP("ffmpeg is missing: it makes the test recordings");
-    }
+    TQ_REQUIRE_TOOL("ffmpeg", "it makes the test recordings");
     qRegisterMetaType<TQVideoItem *>();
     tqav::Widgets::registerRenderers();
 

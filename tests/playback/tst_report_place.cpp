@@ -25,6 +25,7 @@
 #include "playback/tq_slider.h"
 #include "playback/tq_video_slider.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -100,11 +101,7 @@ void tst_ReportPlace::initTestCase()
 {
     qRegisterMetaType<TQVideoItem *>();
     QVERIFY2(dir.isValid(), "a folder for the clip and the reports");
-    if (fixture::findTool(QStringLiteral("ffmpeg")).isEmpty()) {
-        if (qgetenv("CI") == "true")
-            QFAIL("ffmpeg is missing: it makes the test recording");
-        QSKIP("ffmpeg is missing: it makes the test recording");
-    }
+    TQ_REQUIRE_TOOL("ffmpeg", "it makes the test recording");
     clips::ClipSpec spec;
     spec.frames = 25 * 60; // a minute: it plays on through every case
     spec.audio = false;

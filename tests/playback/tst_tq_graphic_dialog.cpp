@@ -17,6 +17,7 @@
 #include "playback/tq_released_slider.h"
 #include "services/tq_tool_button.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 
 namespace {
 
@@ -510,7 +511,7 @@ void tst_TQGraphicDialog::saveAdjustedImageKeepsCapture()
     if (diskFull) {
         const fixture::FileSizeLimit full(1024);
         if (!full.isActive())
-            QSKIP("cannot limit the file size here");
+            TQ_SKIP_OR_FAIL(QStringLiteral("cannot limit the file size here"));
         QVERIFY(!dialog.saveAdjustedImage());
     } else {
         QVERIFY(!dialog.saveAdjustedImage());

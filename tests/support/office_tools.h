@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/required_tool.h"
+
 namespace fixture {
 
 // What is missing for the spreadsheet tests: "soffice" (libreoffice-calc-nogui),
@@ -25,10 +27,7 @@ QStringList processesMentioning(const QString &text);
     do {                                                                                                               \
         const QString missingTool_ = fixture::missingOfficeTool(withXlrd);                                             \
         if (!missingTool_.isEmpty()) {                                                                                 \
-            const QByteArray why_ = (missingTool_ + QStringLiteral(" is not installed")).toUtf8();                     \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
-                QFAIL(why_.constData());                                                                               \
-            QSKIP(why_.constData());                                                                                   \
+            TQ_SKIP_OR_FAIL(missingTool_ + QStringLiteral(" is not installed"));                                       \
         }                                                                                                              \
     } while (false)
 
