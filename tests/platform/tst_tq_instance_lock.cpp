@@ -141,7 +141,8 @@ void tst_TQInstanceLock::exitedHolderFreesTheKey()
 
     QCOMPARE(attachmentCount(key), -1);
     QSharedMemory next(key);
-    QVERIFY2(platform::lockInstance(&next), "the key is free after the holder ended");
+    QVERIFY2(platform::lockInstance(&next),
+             qPrintable(QStringLiteral("the key is free after the holder ended: ") + next.errorString()));
 }
 
 void tst_TQInstanceLock::killedHolderLeavesNoLock()
