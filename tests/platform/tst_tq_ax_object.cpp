@@ -14,31 +14,9 @@
 #include "platform/tq_ax_object.h"
 #include "support/fixture_files.h"
 #include "support/office_tools.h"
+#include "support/scoped_env.h"
 
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : name(name)
-        , had(qEnvironmentVariableIsSet(name))
-        , old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char *name;
-    bool had;
-    QByteArray old;
-};
+using fixture::ScopedEnv;
 
 // Gone, or a zombie waiting for the parent it was handed to.
 static bool hasEnded(pid_t pid)
