@@ -14,6 +14,8 @@ QString timeText(double ns);
 QString ratioText(double ratio);
 QString rateText(qint64 bytes, double ns);
 double median(std::vector<double> v);
+// The steady clock, in nanoseconds: for timing a span between two calls.
+qint64 nowNs();
 // User plus system CPU time of who (RUSAGE_SELF, RUSAGE_CHILDREN), in seconds.
 double cpuSeconds(int who);
 // One line to stdout, flushed at once so progress shows while peers run.

@@ -14,7 +14,6 @@
 // The probe answers from a local server; no tiles are fetched (their address
 // is a closed local port), so the figures are the route's and the scripts'.
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -33,6 +32,7 @@
 namespace {
 
 using bench::median;
+using bench::nowNs;
 using bench::ratioText;
 using bench::say;
 using bench::timeText;
@@ -42,13 +42,6 @@ constexpr int kWarmUp = 2;
 constexpr int kFixes = 3600;
 constexpr double kRouteTargetMs = 150;
 constexpr double kStepTargetMs = 5;
-
-double nowNs()
-{
-    return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 // What the page calls when a route line has been added.
 class PageProbe : public QObject

@@ -14,7 +14,6 @@
 // first; then the runs alternate; medians. Target: ours at most 1.5 x the
 // peer with a fresh profile.
 
-#include <chrono>
 #include <vector>
 
 #include <QApplication>
@@ -33,18 +32,12 @@
 namespace {
 
 using bench::median;
+using bench::nowNs;
 using bench::ratioText;
 using bench::say;
 using bench::timeText;
 
 constexpr double kTargetRatio = 1.5;
-
-double nowNs()
-{
-    return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
 
 // Answers the save dialog with a path (and yes to replacing it).
 class DialogAnswer : public QObject
