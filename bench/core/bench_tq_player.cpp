@@ -19,8 +19,6 @@
 //   with the media library's own seek and a bare single-threaded decode of
 //   the same key frames (FFmpeg, outside any player) beside it.
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include <QTimer>
 
 #include "bench_util.h"
+#include "counting_renderer.h"
 #include "core/tq_player.h"
 #include "library/tq_video_item.h"
 #include "media/av_player.h"
@@ -52,30 +51,10 @@ extern "C" {
 
 namespace {
 
+using bench::CountingRenderer;
 using bench::cpuSeconds;
+using bench::nowNs;
 using bench::say;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The Widget renderer, noting when frames reach it.
-class TimingRenderer : public tqav::WidgetRenderer
-{
-public:
-    std::atomic<int> received {0};
-    std::atomic<qint64> lastReceivedNs {0};
-
-protected:
-    void receiveFrame(const tqav::VideoFrame &frame) override
-    {
-        tqav::WidgetRenderer::receiveFrame(frame);
-        lastReceivedNs = nowNs();
-        ++received;
-    }
-};
 
 // Runs the event loop until `done` or the time-out; true when done.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
@@ -101,11 +80,11 @@ double ffmpegFirstFrameMs(const QString &file, int runs, bool *ok)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        const bench::ToolRun run = bench::runTool(
-            QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
-             QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
-            true);
+        const bench::ToolRun run = bench::runTool(QStringLiteral("ffmpeg"),
+                                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                                   file, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                                                  true);
         if (!run.started || run.exitCode != 0) {
             *ok = false;
             say(QStringLiteral("error: ffmpeg failed: ") + QString::fromLocal8Bit(run.err));
@@ -117,7 +96,7 @@ double ffmpegFirstFrameMs(const QString &file, int runs, bool *ok)
 }
 
 // TQPlayer::load to the first frame at the renderer, median of `runs`.
-double loadToFirstFrameMs(TQPlayer *player, TimingRenderer *renderer, TQVideoItem *item, int runs, bool *ok)
+double loadToFirstFrameMs(TQPlayer *player, CountingRenderer *renderer, TQVideoItem *item, int runs, bool *ok)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -231,7 +210,7 @@ const std::vector<qint64> &seekTargets()
 
 // A click on the position bar of the paused controller, to the frame at the
 // renderer.
-std::vector<double> controllerSeeks(TQPlayer *player, TimingRenderer *renderer, TQVideoItem *item, bool *ok)
+std::vector<double> controllerSeeks(TQPlayer *player, CountingRenderer *renderer, TQVideoItem *item, bool *ok)
 {
     std::vector<double> ms;
     QSlider *slider = new TQSlider;
@@ -268,7 +247,7 @@ std::vector<double> controllerSeeks(TQPlayer *player, TimingRenderer *renderer, 
     return ms;
 }
 
-std::vector<double> librarySeeks(const QString &file, TimingRenderer *renderer, bool *ok)
+std::vector<double> librarySeeks(const QString &file, CountingRenderer *renderer, bool *ok)
 {
     std::vector<double> ms;
     tqav::AVPlayer player;
@@ -387,7 +366,7 @@ int main(int argc, char **argv)
     QWidget *video = player->videoWidget();
     video->resize(960, 540);
     video->show();
-    TimingRenderer timing;
+    CountingRenderer timing;
     timing.resize(960, 540);
     timing.setOutAspectRatioMode(tqav::CustomAspectRation);
     timing.setOutAspectRatio(16.0 / 9.0);
@@ -404,9 +383,8 @@ int main(int argc, char **argv)
     // Load to first frame.
     tqav::VideoRenderer *own = player->avPlayer()->renderer();
     player->avPlayer()->setRenderer(&timing);
-    for (const auto &[name, file, item] :
-         {std::make_tuple(QStringLiteral("mp4 1080p30 H.264"), mp4, &mp4Item),
-          std::make_tuple(QStringLiteral("avi two channels"), avi, &aviItem)}) {
+    for (const auto &[name, file, item] : {std::make_tuple(QStringLiteral("mp4 1080p30 H.264"), mp4, &mp4Item),
+                                           std::make_tuple(QStringLiteral("avi two channels"), avi, &aviItem)}) {
         bool ok = true;
         const double ours = loadToFirstFrameMs(player, &timing, item, runs, &ok);
         const double peer = ffmpegFirstFrameMs(file, runs, &ok);

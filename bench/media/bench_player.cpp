@@ -14,8 +14,6 @@
 // without progress at 4x; the latency of a seek while paused (to the frame
 // on screen) against `ffmpeg -ss T -i CLIP -frames:v 1 -f null -`.
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -29,41 +27,16 @@
 #include <QTimer>
 
 #include "bench_util.h"
+#include "counting_renderer.h"
 #include "media/av_player.h"
 #include "media/widget_renderer.h"
 
 namespace {
 
+using bench::CountingRenderer;
 using bench::cpuSeconds;
+using bench::nowNs;
 using bench::say;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The Widget renderer, counting what reaches it and what it paints.
-class CountingRenderer : public tqav::WidgetRenderer
-{
-public:
-    std::atomic<int> received {0};
-    std::atomic<qint64> lastReceivedNs {0};
-    int paints = 0;
-
-protected:
-    void receiveFrame(const tqav::VideoFrame &frame) override
-    {
-        tqav::WidgetRenderer::receiveFrame(frame);
-        lastReceivedNs = nowNs();
-        ++received;
-    }
-    void paintEvent(QPaintEvent *event) override
-    {
-        ++paints;
-        tqav::WidgetRenderer::paintEvent(event);
-    }
-};
 
 struct Playback {
     bool ok = false;
