@@ -19,15 +19,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "bench_util.h"
 #include "library/tq_main_window_link.h"
 #include "playback/tq_control_widget.h"
+#include "support/save_dialog_answer.h"
 
 namespace {
 
@@ -38,44 +35,6 @@ using bench::say;
 using bench::timeText;
 
 constexpr double kTargetRatio = 1.5;
-
-// Answers the save dialog with a path (and yes to replacing it).
-class DialogAnswer : public QObject
-{
-public:
-    explicit DialogAnswer(const QString &path)
-        : path(path)
-    {
-        connect(&timer, &QTimer::timeout, this, &DialogAnswer::poll);
-        timer.start(5);
-    }
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible())
-                continue;
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-                if (answered)
-                    continue;
-                answered = true;
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                return;
-            }
-            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                    yes->click();
-                return;
-            }
-        }
-    }
-
-    QString path;
-    QTimer timer;
-    bool answered = false;
-};
 
 class UrlSink : public QObject
 {
@@ -116,7 +75,7 @@ int main(int argc, char **argv)
 
     auto ours = [&] {
         QFile::remove(report);
-        DialogAnswer answer(report);
+        fixture::SaveDialogAnswer answer(report, 5);
         const int before = sink.opened;
         const double start = nowNs();
         panel->onSaveReportFile(QStringLiteral("Tverskaya 7, Moscow"));

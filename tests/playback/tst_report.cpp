@@ -2,12 +2,9 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -17,84 +14,13 @@
 #include "playback/tq_control_widget.h"
 #include "support/fixture_files.h"
 #include "support/office_tools.h"
+#include "support/save_dialog_answer.h"
+#include "support/scoped_env.h"
 
 namespace {
 
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : name(name)
-        , had(qEnvironmentVariableIsSet(name))
-        , old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char *name;
-    bool had;
-    QByteArray old;
-};
-
-// Answers the report's save dialog (and the overwrite question after it)
-// once it shows: with a path, or cancels when the path is empty.
-class DialogAnswer : public QObject
-{
-public:
-    explicit DialogAnswer(const QString &path)
-        : path(path)
-    {
-        connect(&timer, &QTimer::timeout, this, &DialogAnswer::poll);
-        timer.start(20);
-    }
-
-    QString caption;
-    QString proposed;
-    QStringList filters;
-    bool dialogSeen = false;
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible())
-                continue;
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-                if (dialogSeen)
-                    continue;
-                dialogSeen = true;
-                caption = dialog->windowTitle();
-                proposed = dialog->selectedFiles().value(0);
-                filters = dialog->nameFilters();
-                if (path.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    dialog->selectFile(path);
-                    // Queued: the overwrite question runs its own loop, and this
-                    // timer does not fire again while its slot runs.
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                }
-                return;
-            }
-            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                    yes->click();
-                return;
-            }
-        }
-    }
-
-    QString path;
-    QTimer timer;
-};
+using fixture::SaveDialogAnswer;
+using fixture::ScopedEnv;
 
 struct Call {
     QString op;
@@ -154,7 +80,7 @@ private:
     QStringList leftovers() const;
     QString stalePrograms() const;
     // Runs the report for place, answering the dialog with target.
-    void runReport(const QString &place, const QString &target, DialogAnswer **answer = nullptr);
+    void runReport(const QString &place, const QString &target, SaveDialogAnswer **answer = nullptr);
 
     TQMainWindowBase *window = nullptr;
     TQControlWidget *panel = nullptr;
@@ -216,9 +142,9 @@ QString tst_Report::stalePrograms() const
     return fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).join(QLatin1Char('\n'));
 }
 
-void tst_Report::runReport(const QString &place, const QString &target, DialogAnswer **answer)
+void tst_Report::runReport(const QString &place, const QString &target, SaveDialogAnswer **answer)
 {
-    auto *dialog = new DialogAnswer(target);
+    auto *dialog = new SaveDialogAnswer(target);
     panel->onSaveReportFile(place);
     QVERIFY2(dialog->dialogSeen, "the save dialog showed");
     if (answer)
@@ -231,9 +157,9 @@ void tst_Report::cancelStartsNothing()
 {
     ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
     ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
-    DialogAnswer *answer = nullptr;
+    SaveDialogAnswer *answer = nullptr;
     runReport(QStringLiteral("Moscow"), QString(), &answer);
-    QScopedPointer<DialogAnswer> owner(answer);
+    QScopedPointer<SaveDialogAnswer> owner(answer);
     QVERIFY2(!QFile::exists(logFile), "no spreadsheet program was started");
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     QVERIFY(openedUrls.isEmpty());

@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -26,39 +24,11 @@
 #include "playback/tq_video_slider.h"
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
+#include "support/save_dialog_answer.h"
 
 namespace {
 
 constexpr int kWait = 20000;
-
-// Answers the save dialog with a path once it shows.
-class DialogAnswer : public QObject
-{
-public:
-    explicit DialogAnswer(const QString &path)
-        : path(path)
-    {
-        connect(&timer, &QTimer::timeout, this, &DialogAnswer::poll);
-        timer.start(20);
-    }
-    bool dialogSeen = false;
-
-private:
-    void poll()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(widget);
-            if (dialog == nullptr || !dialog->isVisible() || dialogSeen)
-                continue;
-            dialogSeen = true;
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        }
-    }
-
-    QString path;
-    QTimer timer;
-};
 
 } // namespace
 
@@ -173,7 +143,7 @@ void tst_ReportPlace::makeMap(bool online)
 
 QString tst_ReportPlace::reportedPlace()
 {
-    DialogAnswer answer(dir.filePath(QStringLiteral("Accidents_report.xls")));
+    fixture::SaveDialogAnswer answer(dir.filePath(QStringLiteral("Accidents_report.xls")));
     panel->onRequestReport();
     // With a look-up the report follows the map's answer.
     if (!QTest::qWaitFor([&] { return fixture::readFile(logFile).contains("\"Quit\""); }, kWait))
