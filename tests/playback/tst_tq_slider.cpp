@@ -40,6 +40,14 @@ QRect handleRect(const QSlider *slider)
     return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
 }
 
+// A slider from 0 to 100, 300 pixels wide, on screen.
+void showSlider(TQSlider *slider)
+{
+    slider->setRange(0, 100);
+    slider->resize(300, 30);
+    slider->show();
+}
+
 // Counts the wheel events that reach a widget.
 class WheelCounter : public QObject
 {
@@ -124,9 +132,7 @@ void tst_TQSlider::clickBesideHandleJumps()
 void tst_TQSlider::handleDragReportsPressMoveRelease()
 {
     TQSlider slider;
-    slider.setRange(0, 100);
-    slider.resize(300, 30);
-    slider.show();
+    showSlider(&slider);
     QVERIFY(QTest::qWaitForWindowExposed(&slider));
     QSignalSpy pressed(&slider, &QAbstractSlider::sliderPressed);
     QSignalSpy moved(&slider, &QAbstractSlider::sliderMoved);
@@ -149,9 +155,7 @@ void tst_TQSlider::rightClickPagesAsQSlider()
     // Only the left button jumps; others keep QSlider's own handling, which
     // never emits sliderPressed for a press beside the handle.
     TQSlider slider;
-    slider.setRange(0, 100);
-    slider.resize(300, 30);
-    slider.show();
+    showSlider(&slider);
     QVERIFY(QTest::qWaitForWindowExposed(&slider));
     QSignalSpy pressed(&slider, &QAbstractSlider::sliderPressed);
     sendMouse(&slider, QEvent::MouseButtonPress, QPoint(250, 15), Qt::RightButton);
