@@ -61,6 +61,18 @@ void discardTimer(QTimer *&timer)
     timer = nullptr;
 }
 
+// Puts a fresh single-shot timer of owner in timer, the old one discarded,
+// and starts it: slot runs once, ms from now.
+void startSingleShot(QTimer *&timer, TQPlayer *owner, int ms, void (TQPlayer::*slot)())
+{
+    discardTimer(timer);
+    timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    timer->setInterval(ms);
+    QObject::connect(timer, &QTimer::timeout, owner, slot);
+    timer->start();
+}
+
 bool isNormalSpeed(double speed)
 {
     return speed > 0.99 && speed < 1.01;
@@ -490,12 +502,7 @@ void TQPlayer::restartSyncTimer()
 {
     if (syncActive || mediaPlayer->hasPendingSeek())
         return;
-    discardTimer(syncTimer);
-    syncTimer = new QTimer(this);
-    syncTimer->setSingleShot(true);
-    syncTimer->setInterval(kSyncHoldMs);
-    connect(syncTimer, &QTimer::timeout, this, &TQPlayer::on_sync_timer_restarted);
-    syncTimer->start();
+    startSingleShot(syncTimer, this, kSyncHoldMs, &TQPlayer::on_sync_timer_restarted);
 }
 
 void TQPlayer::stopSyncTimer()
@@ -547,12 +554,7 @@ void TQPlayer::onSliderPress()
     if (!positionSlider)
         return;
     onSliderMove(positionSlider->value());
-    discardTimer(sliderReleaseTimer);
-    sliderReleaseTimer = new QTimer(this);
-    sliderReleaseTimer->setSingleShot(true);
-    sliderReleaseTimer->setInterval(kSliderHoldMs);
-    connect(sliderReleaseTimer, &QTimer::timeout, this, &TQPlayer::onSliderRelease);
-    sliderReleaseTimer->start();
+    startSingleShot(sliderReleaseTimer, this, kSliderHoldMs, &TQPlayer::onSliderRelease);
 }
 
 void TQPlayer::onSliderMove(int value)
@@ -648,12 +650,7 @@ void TQPlayer::reseekSavedPosition()
 void TQPlayer::startReleaseBlock(int ms)
 {
     releaseBlocked = true;
-    discardTimer(releaseBlockTimer);
-    releaseBlockTimer = new QTimer(this);
-    releaseBlockTimer->setSingleShot(true);
-    releaseBlockTimer->setInterval(ms);
-    connect(releaseBlockTimer, &QTimer::timeout, this, &TQPlayer::onReleaseBlockEvent);
-    releaseBlockTimer->start();
+    startSingleShot(releaseBlockTimer, this, ms, &TQPlayer::onReleaseBlockEvent);
 }
 
 void TQPlayer::onReleaseBlockEvent()
@@ -844,11 +841,7 @@ bool TQPlayer::startCapture()
         return false;
     if (!prepareForCapture())
         return false;
-    captureFailTimer = new QTimer(this);
-    captureFailTimer->setSingleShot(true);
-    captureFailTimer->setInterval(kCaptureTimeoutMs);
-    connect(captureFailTimer, &QTimer::timeout, this, &TQPlayer::onFailToCapture);
-    captureFailTimer->start();
+    startSingleShot(captureFailTimer, this, kCaptureTimeoutMs, &TQPlayer::onFailToCapture);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (wasPaused) {
         scheduleCapture();
