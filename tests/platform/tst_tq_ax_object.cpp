@@ -13,6 +13,7 @@
 
 #include "platform/tq_ax_object.h"
 #include "support/fixture_files.h"
+#include "support/office_picture.h"
 #include "support/office_tools.h"
 #include "support/scoped_env.h"
 
@@ -276,25 +277,7 @@ void tst_TQAxObject::fillSaveAndReadBack()
     }
 
     // The picture where it was put, read back through a second run.
-    TQAxObject excel(QStringLiteral("Excel.Application"));
-    QVERIFY(!excel.isNull());
-    TQAxObject *book = excel.querySubObject("Workbooks")->querySubObject("Open(const QString&)", output);
-    QVERIFY(book);
-    TQAxObject *shapes = book->querySubObject("Worksheets")->querySubObject("Item( int )", 1)->querySubObject("Shapes");
-    QVERIFY(shapes);
-    QCOMPARE(shapes->dynamicCall("Count").toInt(), 1);
-    TQAxObject *shot = shapes->querySubObject("Item(int)", 1);
-    QVERIFY(shot);
-    const double expected[] = {160, 653, 550, 343};
-    const char *names[] = {"Left", "Top", "Width", "Height"};
-    for (int i = 0; i < 4; ++i) {
-        const double value = shot->dynamicCall(names[i]).toDouble();
-        QVERIFY2(
-            qAbs(value - expected[i]) < 1.0,
-            qPrintable(QStringLiteral("%1 is %2 pt, not %3").arg(QLatin1String(names[i])).arg(value).arg(expected[i])));
-    }
-    book->dynamicCall("Close()");
-    excel.dynamicCall("Quit()");
+    fixture::verifyOnePicture(output, QRectF(160, 653, 550, 343));
 }
 
 void tst_TQAxObject::droppedWithoutQuitEndsOffice()

@@ -13,6 +13,7 @@
 #include "platform/tq_ax_object.h"
 #include "playback/tq_control_widget.h"
 #include "support/fixture_files.h"
+#include "support/office_picture.h"
 #include "support/office_tools.h"
 #include "support/save_dialog_answer.h"
 #include "support/scoped_env.h"
@@ -396,25 +397,7 @@ void tst_Report::fillsThroughLibreOffice()
     QCOMPARE(cells.value(QLatin1String("H14")).toString(), place);
 
     // The picture inside the report, where fitRect put it.
-    TQAxObject excel(QStringLiteral("Excel.Application"));
-    QVERIFY2(!excel.isNull(), qPrintable(excel.errorString()));
-    TQAxObject *book = excel.querySubObject("Workbooks")->querySubObject("Open(const QString&)", userFile);
-    QVERIFY(book);
-    TQAxObject *shapes = book->querySubObject("Worksheets")->querySubObject("Item( int )", 1)->querySubObject("Shapes");
-    QVERIFY(shapes);
-    QCOMPARE(shapes->dynamicCall("Count").toInt(), 1);
-    TQAxObject *shot = shapes->querySubObject("Item(int)", 1);
-    QVERIFY(shot);
-    const double expected[] = {160, 653, 550, 343};
-    const char *names[] = {"Left", "Top", "Width", "Height"};
-    for (int i = 0; i < 4; ++i) {
-        const double value = shot->dynamicCall(names[i]).toDouble();
-        QVERIFY2(
-            qAbs(value - expected[i]) < 1.0,
-            qPrintable(QStringLiteral("%1 is %2 pt, not %3").arg(QLatin1String(names[i])).arg(value).arg(expected[i])));
-    }
-    book->dynamicCall("Close()");
-    excel.dynamicCall("Quit()");
+    fixture::verifyOnePicture(userFile, QRectF(160, 653, 550, 343));
 }
 
 QTEST_MAIN(tst_Report)
