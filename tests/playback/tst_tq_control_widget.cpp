@@ -124,6 +124,8 @@ private slots:
 
 private:
     void waitForRun(int runsBefore);
+    // Opens the folder or the file dialog and cancels it, noting what it showed.
+    void cancelOpenDialog(bool folderDialog, DialogSeen *seen);
 
     QTemporaryDir home;
     QString documents;
@@ -156,6 +158,15 @@ void tst_TQControlWidget::cleanup()
 {
     panel.reset();
     fixture::resetVideoFileList();
+}
+
+void tst_TQControlWidget::cancelOpenDialog(bool folderDialog, DialogSeen *seen)
+{
+    answerNextDialog(seen, reject);
+    if (folderDialog)
+        panel->onOpenFolder();
+    else
+        panel->onOpenFile();
 }
 
 void tst_TQControlWidget::waitForRun(int runsBefore)
@@ -432,11 +443,7 @@ void tst_TQControlWidget::openFileDialog()
 
     for (const bool folderDialog : {false, true}) {
         DialogSeen seen;
-        answerNextDialog(&seen, reject);
-        if (folderDialog)
-            panel->onOpenFolder();
-        else
-            panel->onOpenFile();
+        cancelOpenDialog(folderDialog, &seen);
         QVERIFY(seen.opened);
         QCOMPARE(seen.directory, QDir(expectedStart).absolutePath());
         if (folderDialog) {
@@ -488,11 +495,7 @@ void tst_TQControlWidget::cancelledDialogsChangeNothing()
     QSignalSpy runStarts(TQVideoFileList::instance(), &TQVideoFileList::listUpdateStarted);
     for (const bool folderDialog : {false, true}) {
         DialogSeen seen;
-        answerNextDialog(&seen, reject);
-        if (folderDialog)
-            panel->onOpenFolder();
-        else
-            panel->onOpenFile();
+        cancelOpenDialog(folderDialog, &seen);
         QVERIFY(seen.opened);
     }
     QThreadPool::globalInstance()->waitForDone();
