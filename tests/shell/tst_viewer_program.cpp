@@ -19,6 +19,7 @@
 #include "platform/tq_x11_windows.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "support/viewer_recordings.h"
 #include "support/x_client.h"
 
@@ -61,11 +62,8 @@ void tst_ViewerProgram::initTestCase()
     QString missing = fixture::missingViewerTools(true);
     if (fixture::findTool(QStringLiteral("xdotool")).isEmpty())
         missing += (missing.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("xdotool");
-    if (!missing.isEmpty()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable(QStringLiteral("missing tool: ") + missing));
-        QSKIP(qPrintable(missing + QStringLiteral(" not installed; the program's road needs it")));
-    }
+    if (!missing.isEmpty())
+        TQ_SKIP_OR_FAIL(fixture::missingTool(missing, QStringLiteral("the program's road needs it")));
     const QString systemFolder = dir.filePath(QStringLiteral("system"));
     QVERIFY(QDir().mkpath(systemFolder));
     system = std::make_unique<fixture::FakeSystem>(systemFolder);

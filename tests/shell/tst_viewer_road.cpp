@@ -46,6 +46,7 @@
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
 #include "support/iso_writer.h"
+#include "support/required_tool.h"
 #include "support/viewer_recordings.h"
 
 namespace {
@@ -60,11 +61,8 @@ QString listFilePath;
 #define REQUIRE_VIEWER_TOOLS(needCard)                                                                                 \
     do {                                                                                                               \
         const QString missing = fixture::missingViewerTools(needCard);                                                 \
-        if (!missing.isEmpty()) {                                                                                      \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
-                QFAIL(qPrintable(QStringLiteral("missing tool: ") + missing));                                         \
-            QSKIP(qPrintable(missing + QStringLiteral(" not installed; the viewer's road needs it")));                 \
-        }                                                                                                              \
+        if (!missing.isEmpty())                                                                                        \
+            TQ_SKIP_OR_FAIL(fixture::missingTool(missing, QStringLiteral("the viewer's road needs it")));              \
     } while (false)
 
 // Boxes and dialogs are modal and run event loops of their own, so they are
