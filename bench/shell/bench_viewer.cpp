@@ -48,6 +48,7 @@
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
 #include "support/viewer_recordings.h"
+#include "support/viewer_start.h"
 
 using namespace bench;
 
@@ -66,19 +67,6 @@ qint64 monotonicNs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-MainWindow *startViewer()
-{
-    tqav::Widgets::registerRenderers();
-    qApp->setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
-    auto *window = new MainWindow;
-    mainWindow = window;
-    qApp->installEventFilter(window);
-    new TQFrameLess(window);
-    window->setWindowTitle(instanceTitle());
-    window->show();
-    return window;
 }
 
 // Watches the renderer's widget for the first paint after the player said
@@ -118,7 +106,7 @@ int startChild(int argc, char *argv[])
     QObject::connect(
         list, &TQVideoFileList::listUpdateEnd, list, [&] { runEnd = monotonicNs(); }, Qt::DirectConnection);
 
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
     shown = monotonicNs();
     auto *panel = window->findChild<TQVideoListWidget *>();
     QObject::connect(panel, &TQVideoListWidget::listSelected, panel, [&](TQVideoItem *item) {
@@ -253,7 +241,7 @@ int soakChild(int argc, char *argv[], const QString &folder)
     noCard.install();
     TQVideoFileList *list = TQVideoFileList::instance();
     TQPlayer *player = TQPlayer::instance();
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
     auto *controls = window->findChild<TQControlWidget *>();
     // No card: the folder dialog, cancelled; the folder then comes as a drop
     // (a window under a modal dialog takes none).

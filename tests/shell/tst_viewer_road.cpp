@@ -48,6 +48,7 @@
 #include "support/iso_writer.h"
 #include "support/required_tool.h"
 #include "support/viewer_recordings.h"
+#include "support/viewer_start.h"
 
 namespace {
 
@@ -101,21 +102,6 @@ private:
     }
     QTimer timer;
 };
-
-// What main does after the lock: renderers, style sheet, the window as the
-// application's event filter, frameless, titled and shown.
-MainWindow *startViewer()
-{
-    tqav::Widgets::registerRenderers();
-    qApp->setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
-    auto *window = new MainWindow;
-    mainWindow = window;
-    qApp->installEventFilter(window);
-    new TQFrameLess(window);
-    window->setWindowTitle(instanceTitle());
-    window->show();
-    return window;
-}
 
 TQVideoItem *itemOf(const QSignalSpy &spy, int index)
 {
@@ -201,7 +187,7 @@ void tst_ViewerRoad::listFileLoadsWithoutPlaying()
     QCOMPARE(QCoreApplication::arguments().size(), 2);
 
     ModalWatcher watcher;
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
     auto *panel = window->findChild<TQVideoListWidget *>();
     QSignalSpy selected(panel, &TQVideoListWidget::listSelected);
     QSignalSpy ended(TQVideoFileList::instance(), &TQVideoFileList::listUpdateEnd);
@@ -246,7 +232,7 @@ void tst_ViewerRoad::cardPlaysThroughTheGroup()
     QSignalSpy noMore(list, &TQVideoFileList::noMoreItems);
     QVERIFY(loaded.isValid() && noMore.isValid());
 
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
     auto *panel = window->findChild<TQVideoListWidget *>();
     auto *controls = window->findChild<TQControlWidget *>();
     auto *bar = window->findChild<TQVideoSlider *>();
@@ -340,7 +326,7 @@ void tst_ViewerRoad::droppedFolderPlays()
     TQPlayer *player = TQPlayer::instance();
     QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
     QSignalSpy ended(TQVideoFileList::instance(), &TQVideoFileList::listUpdateEnd);
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
 
     // No card: the folder dialog, which the user cancels.
     QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
@@ -413,7 +399,7 @@ void tst_ViewerRoad::loadRunsNeverBlock()
     TQVideoFileList *list = TQVideoFileList::instance();
     QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
     QSignalSpy ended(list, &TQVideoFileList::listUpdateEnd);
-    MainWindow *window = startViewer();
+    MainWindow *window = fixture::startViewer();
     QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
 
     // A drag while a run goes on is refused.
