@@ -17,6 +17,7 @@
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
 #include "support/lock_leftovers.h"
+#include "support/process_window.h"
 #include "support/x_client.h"
 
 using platform::TQX11Windows;
@@ -60,7 +61,6 @@ private:
     TQX11Windows::WindowId findWindow(QProcess *process, const QString &title = QString());
     // A visible window of the process other than `main`.
     TQX11Windows::WindowId findOtherWindow(QProcess *process, TQX11Windows::WindowId main);
-    QRect geometryOf(TQX11Windows::WindowId window);
     // Motif hints with decorations present and none asked for.
     bool isFrameless(TQX11Windows::WindowId window);
     // The viewable windows from the bottom of the stack to the top.
@@ -132,16 +132,7 @@ QProcess *tst_Application::start(const QStringList &arguments)
 
 TQX11Windows::WindowId tst_Application::findWindow(QProcess *process, const QString &title)
 {
-    const auto pid = quint32(process->processId());
-    if (pid == 0)
-        return 0;
-    const auto list = windows->topLevelWindows();
-    for (const auto window : list) {
-        if (windows->processId(window) == pid && windows->isVisible(window)
-            && (title.isNull() || windows->title(window) == title))
-            return window;
-    }
-    return 0;
+    return fixture::processWindow(*windows, *process, title);
 }
 
 TQX11Windows::WindowId tst_Application::findOtherWindow(QProcess *process, TQX11Windows::WindowId main)
@@ -154,16 +145,6 @@ TQX11Windows::WindowId tst_Application::findOtherWindow(QProcess *process, TQX11
             return window;
     }
     return 0;
-}
-
-QRect tst_Application::geometryOf(TQX11Windows::WindowId window)
-{
-    auto *reply = xcb_get_geometry_reply(x->c, xcb_get_geometry(x->c, window), nullptr);
-    if (!reply)
-        return QRect();
-    const QRect rect(reply->x, reply->y, reply->width, reply->height);
-    std::free(reply);
-    return rect;
 }
 
 bool tst_Application::isFrameless(TQX11Windows::WindowId window)
@@ -196,13 +177,13 @@ void tst_Application::firstStartShowsTheWindow()
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0,
                               "the first start shows its window titled ZK_Ostrel", kStartTimeoutMs);
-    QCOMPARE(geometryOf(window).size(), QSize(1088, 758));
+    QCOMPARE(x->geometry(window).size(), QSize(1088, 758));
     QVERIFY2(isFrameless(window), "the window asks for no system frame");
 
     // The style sheet paints the window's background, which shows in the
     // margin around the columns; once that colour shows there, half-way
     // down, the first picture is complete.
-    const QRect area = geometryOf(window);
+    const QRect area = x->geometry(window);
     QScreen *screen = QGuiApplication::primaryScreen();
     QImage shot;
     QTRY_VERIFY2_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage()).pixelColor(area.left() + 2, area.center().y())

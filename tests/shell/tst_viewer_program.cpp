@@ -19,6 +19,7 @@
 #include "platform/tq_x11_windows.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/process_window.h"
 #include "support/required_tool.h"
 #include "support/viewer_recordings.h"
 #include "support/x_client.h"
@@ -41,7 +42,6 @@ private slots:
 
 private:
     TQX11Windows::WindowId findWindow(QProcess *process);
-    QRect geometryOf(TQX11Windows::WindowId window);
     // The picture area: the window less the right column, the title and the
     // control band.
     QImage videoArea(TQX11Windows::WindowId window);
@@ -83,27 +83,12 @@ void tst_ViewerProgram::initTestCase()
 
 TQX11Windows::WindowId tst_ViewerProgram::findWindow(QProcess *process)
 {
-    const auto pid = quint32(process->processId());
-    for (const auto window : windows->topLevelWindows())
-        if (pid != 0 && windows->processId(window) == pid && windows->isVisible(window)
-            && windows->title(window) == QLatin1String("ZK_Ostrel"))
-            return window;
-    return 0;
-}
-
-QRect tst_ViewerProgram::geometryOf(TQX11Windows::WindowId window)
-{
-    auto *reply = xcb_get_geometry_reply(x->c, xcb_get_geometry(x->c, window), nullptr);
-    if (!reply)
-        return QRect();
-    const QRect rect(reply->x, reply->y, reply->width, reply->height);
-    std::free(reply);
-    return rect;
+    return fixture::processWindow(*windows, *process, QStringLiteral("ZK_Ostrel"));
 }
 
 QImage tst_ViewerProgram::videoArea(TQX11Windows::WindowId window)
 {
-    const QRect g = geometryOf(window);
+    const QRect g = x->geometry(window);
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, g.x() + 10, g.y() + 40, g.width() - 350, g.height() - 150)
         .toImage();
@@ -139,7 +124,7 @@ void tst_ViewerProgram::playsTheCard()
     QTRY_VERIFY2_WITH_TIMEOUT(pictureMoves(window), "the card's first recording plays", kStartTimeoutMs);
 
     // Keys go to the window under the pointer (no window manager).
-    const QRect g = geometryOf(window);
+    const QRect g = x->geometry(window);
     const QPoint picture(g.x() + (g.width() - 330) / 2, g.y() + g.height() / 2);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(picture.x()), QString::number(picture.y())}));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
@@ -152,7 +137,7 @@ void tst_ViewerProgram::playsTheCard()
     QTRY_VERIFY2(platform::isWindowAbove(window), "full screen keeps the window above others");
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     QTRY_VERIFY2(!platform::isWindowAbove(window), "Escape leaves full screen");
-    QTRY_COMPARE(geometryOf(window).size(), g.size());
+    QTRY_COMPARE(x->geometry(window).size(), g.size());
 
     windows->requestClose(window);
     windows->sync();

@@ -110,4 +110,14 @@ bool XClient::isViewable(xcb_window_t window)
     return viewable;
 }
 
+QRect XClient::geometry(xcb_window_t window)
+{
+    auto *reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!reply)
+        return QRect();
+    const QRect rect(reply->x, reply->y, reply->width, reply->height);
+    std::free(reply);
+    return rect;
+}
+
 } // namespace fixture

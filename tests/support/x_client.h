@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
+#include <QRect>
 #include <QVector>
 
 namespace fixture {
@@ -37,6 +38,8 @@ public:
     // The root's children from the bottom of the stack to the top.
     QVector<xcb_window_t> stack();
     bool isViewable(xcb_window_t window);
+    // Position in its parent and size; null when the window is gone.
+    QRect geometry(xcb_window_t window);
 
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;
