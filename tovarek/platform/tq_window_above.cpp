@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <xcb/xcb.h>
-
 #include <QGuiApplication>
 #include <QVector>
+
+#include "platform/tq_xcb.h"
 
 namespace platform {
 
@@ -30,19 +30,7 @@ public:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
-        int screenNumber = 0;
-        c = xcb_connect(nullptr, &screenNumber);
-        if (!c || xcb_connection_has_error(c)) {
-            if (c)
-                xcb_disconnect(c);
-            c = nullptr;
-            return;
-        }
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; it.rem && i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        if (it.rem)
-            root = it.data->root;
+        c = xcb::connect(&root);
     }
     ~Display()
     {
@@ -54,14 +42,7 @@ public:
 
     bool isOpen() const { return c && root; }
 
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char *name) { return xcb::internAtom(c, name); }
 
     QVector<xcb_atom_t> atoms(xcb_window_t window, xcb_atom_t property)
     {
@@ -107,7 +88,7 @@ public:
         return mapped;
     }
 
-    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    void sync() { xcb::roundTrip(c); }
 
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;
@@ -135,18 +116,9 @@ void setWindowAbove(quintptr windowId, bool above)
     if (d.isMapped(window)) {
         if (!d.windowManagerRuns())
             return;
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = state;
-        event.data.data32[0] = above ? kStateAdd : kStateRemove;
-        event.data.data32[1] = aboveAtom;
-        event.data.data32[2] = 0;
-        event.data.data32[3] = kSourceApplication;
-        xcb_send_event(d.c, 0, d.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
+        const quint32 data[5] = {above ? kStateAdd : kStateRemove, aboveAtom, 0, kSourceApplication, 0};
+        xcb::sendClientMessage(d.c, d.root, window, state,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, data);
     } else {
         QVector<xcb_atom_t> atoms = d.atoms(window, state);
         const bool has = atoms.contains(aboveAtom);

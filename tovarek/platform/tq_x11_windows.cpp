@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSysInfo>
+
+#include "platform/tq_xcb.h"
 
 namespace platform {
 
@@ -48,22 +48,10 @@ TQX11Windows::TQX11Windows()
 {
     if (!displayWanted())
         return;
-    int screenNumber = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c)
-            xcb_disconnect(c);
-        return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        return;
-    }
-    connection = c;
-    root = it.data->root;
+    xcb_window_t screenRoot = 0;
+    connection = xcb::connect(&screenRoot);
+    if (connection)
+        root = screenRoot;
 }
 
 TQX11Windows::~TQX11Windows()
@@ -78,13 +66,7 @@ quint32 TQX11Windows::atom(const char *name)
     const auto found = atoms.constFind(key);
     if (found != atoms.constEnd())
         return found.value();
-    quint32 value = XCB_ATOM_NONE;
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(key.size()), name), nullptr);
-    if (reply) {
-        value = reply->atom;
-        std::free(reply);
-    }
+    const quint32 value = xcb::internAtom(connection, name);
     atoms.insert(key, value);
     return value;
 }
@@ -277,15 +259,7 @@ QString TQX11Windows::processExecutable(quint32 pid)
 void TQX11Windows::sendClientMessage(WindowId destination, WindowId window, quint32 type, quint32 eventMask,
                                      const quint32 (&data)[5])
 {
-    xcb_client_message_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    for (int i = 0; i < 5; ++i)
-        event.data.data32[i] = data[i];
-    xcb_send_event(connection, 0, destination, eventMask, reinterpret_cast<const char *>(&event));
+    xcb::sendClientMessage(connection, destination, window, type, eventMask, data);
 }
 
 void TQX11Windows::restore(WindowId window)
@@ -327,11 +301,7 @@ void TQX11Windows::sync()
 {
     if (!connection)
         return;
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    // Errors of the requests above (a window gone meanwhile) arrive as events;
-    // nothing here acts on them.
-    while (xcb_generic_event_t *event = xcb_poll_for_event(connection))
-        std::free(event);
+    xcb::roundTrip(connection);
 }
 
 } // namespace platform
