@@ -235,9 +235,13 @@ void tst_TQAxObject::fillSaveAndReadBack()
         QCOMPARE(book->dynamicCall("SaveAs (const QString&)", output), QVariant(true));
         book->dynamicCall("Close()");
         excel.dynamicCall("Quit()");
-        QVERIFY2(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
-                 qPrintable(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-")))
-                                .join(QLatin1Char('\n'))));
+        // Quit has killed the office's process group; a busy machine may
+        // take a moment to end its members.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
+            qPrintable(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-")))
+                           .join(QLatin1Char('\n'))),
+            10000);
     }
     QVERIFY2(privateFolders().isEmpty(), "the private folder goes with the office");
 
