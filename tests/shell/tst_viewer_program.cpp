@@ -42,6 +42,7 @@ private slots:
 
 private:
     TQX11Windows::WindowId findWindow(QProcess *process);
+    QString shownWindows(QProcess *process);
     // The picture area: the window less the right column, the title and the
     // control band.
     QImage videoArea(TQX11Windows::WindowId window);
@@ -86,6 +87,19 @@ TQX11Windows::WindowId tst_ViewerProgram::findWindow(QProcess *process)
     return fixture::processWindow(*windows, *process, QStringLiteral("ZK_Ostrel"));
 }
 
+// What the program shows instead of its window (a message box, nothing).
+QString tst_ViewerProgram::shownWindows(QProcess *process)
+{
+    QStringList titles;
+    const auto pid = quint32(process->processId());
+    for (const auto window : windows->topLevelWindows())
+        if (pid != 0 && windows->processId(window) == pid && windows->isVisible(window))
+            titles << QLatin1Char('"') + windows->title(window) + QLatin1Char('"');
+    return QStringLiteral("the program's window shows; its visible windows: ")
+        + (titles.isEmpty() ? QStringLiteral("none") : titles.join(QStringLiteral(", ")))
+        + (process->state() == QProcess::NotRunning ? QStringLiteral(" (it has ended)") : QString());
+}
+
 QImage tst_ViewerProgram::videoArea(TQX11Windows::WindowId window)
 {
     const QRect g = x->geometry(window);
@@ -113,6 +127,11 @@ void tst_ViewerProgram::playsTheCard()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("TOVAREK_MAP_PROBE_URL"), QStringLiteral("http://127.0.0.1:1/"));
+    // A temporary folder of its own: the single-instance lock's key file
+    // lives there, apart from other programs the suite starts at the same time.
+    const QString temporary = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temporary));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
@@ -120,7 +139,8 @@ void tst_ViewerProgram::playsTheCard()
     QVERIFY(program.waitForStarted());
 
     TQX11Windows::WindowId window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(&program)) != 0, kStartTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(&program)) != 0, qPrintable(shownWindows(&program)),
+                              kStartTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(pictureMoves(window), "the card's first recording plays", kStartTimeoutMs);
 
     // Keys go to the window under the pointer (no window manager).
