@@ -901,6 +901,8 @@ void tst_TQPlayer::captureTimeOut()
     const QString target =
         QDir(QDir::tempPath())
             .filePath(QStringLiteral("20190101_120000_CH1_%1.jpg").arg(position() / 1000.0, 0, 'f', 3));
+    // An earlier test's capture at the same position may have left the file.
+    QFile::remove(target);
     QVERIFY(QDir().mkpath(target));
     QSignalSpy done(player, &TQPlayer::videoCaptureDone);
     QVERIFY(player->startCapture());
