@@ -146,9 +146,7 @@ void tst_TQAxObject::officeMissing()
     QVERIFY2(excel.errorString().contains(QLatin1String("soffice")), qPrintable(excel.errorString()));
     QCOMPARE(excel.querySubObject("Workbooks"), nullptr);
     QVERIFY2(privateFolders().isEmpty(), "the private folder goes with a failed start");
-    QVERIFY2(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
-             qPrintable(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-")))
-                            .join(QLatin1Char('\n'))));
+    QVERIFY2(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()));
 }
 
 // A helper that starts a child (the office's stand-in) and never answers:
@@ -237,11 +235,7 @@ void tst_TQAxObject::fillSaveAndReadBack()
         excel.dynamicCall("Quit()");
         // Quit has killed the office's process group; a busy machine may
         // take a moment to end its members.
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
-            qPrintable(fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-")))
-                           .join(QLatin1Char('\n'))),
-            10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     }
     QVERIFY2(privateFolders().isEmpty(), "the private folder goes with the office");
 
@@ -291,14 +285,9 @@ void tst_TQAxObject::droppedWithoutQuitEndsOffice()
         TQAxObject excel(QStringLiteral("Excel.Application"));
         QVERIFY2(!excel.isNull(), qPrintable(excel.errorString()));
         QVERIFY(excel.querySubObject("Workbooks"));
-        QVERIFY2(!fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
-                 "the office runs in the private folder");
+        QVERIFY2(!fixture::officeProcesses().isEmpty(), "the office runs in the private folder");
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).isEmpty(),
-        qPrintable(
-            fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).join(QLatin1Char('\n'))),
-        10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QVERIFY2(privateFolders().isEmpty(), "the private folder goes with the office");
 }
 

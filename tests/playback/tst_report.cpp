@@ -79,7 +79,6 @@ private slots:
 
 private:
     QStringList leftovers() const;
-    QString stalePrograms() const;
     // Runs the report for place, answering the dialog with target.
     void runReport(const QString &place, const QString &target, SaveDialogAnswer **answer = nullptr);
 
@@ -136,13 +135,6 @@ void tst_Report::init()
 QStringList tst_Report::leftovers() const
 {
     return QDir::temp().entryList({QStringLiteral("tovarek-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
-}
-
-// The office's process group is killed when a report ends; on a busy
-// machine its members may take a moment to go, so callers wait for this.
-QString tst_Report::stalePrograms() const
-{
-    return fixture::processesMentioning(QDir::temp().filePath(QStringLiteral("tovarek-ax-"))).join(QLatin1Char('\n'));
 }
 
 void tst_Report::runReport(const QString &place, const QString &target, SaveDialogAnswer **answer)
@@ -237,7 +229,7 @@ void tst_Report::callsInTheFormsOrder()
     QCOMPARE(fixture::readFile(userFile), QByteArray("new report"));
     QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(userFile)});
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
-    QTRY_VERIFY2_WITH_TIMEOUT(stalePrograms().isEmpty(), qPrintable(stalePrograms()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -298,7 +290,7 @@ void tst_Report::failureRoads()
     QCOMPARE(fixture::readFile(userFile), saved ? QByteArray("new report") : QByteArray("the user's earlier report"));
     QCOMPARE(openedUrls, saved ? QList<QUrl> {QUrl::fromLocalFile(userFile)} : QList<QUrl>());
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
-    QTRY_VERIFY2_WITH_TIMEOUT(stalePrograms().isEmpty(), qPrintable(stalePrograms()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -367,7 +359,7 @@ void tst_Report::noLibreOffice()
     QCOMPARE(fixture::readFile(userFile), QByteArray("the user's earlier report"));
     QVERIFY(openedUrls.isEmpty());
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
-    QTRY_VERIFY2_WITH_TIMEOUT(stalePrograms().isEmpty(), qPrintable(stalePrograms()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -380,7 +372,7 @@ void tst_Report::fillsThroughLibreOffice()
     const QString place = QStringLiteral("=HYPERLINK(\"x\") Тверская 7");
     runReport(place, userFile);
     QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(userFile)});
-    QTRY_VERIFY2_WITH_TIMEOUT(stalePrograms().isEmpty(), qPrintable(stalePrograms()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
 
     const QByteArray cellsJson = fixture::runPython(

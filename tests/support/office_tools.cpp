@@ -38,10 +38,10 @@ QByteArray runPython(const QString &script, const QStringList &arguments, int ti
     return python.readAllStandardOutput();
 }
 
-QStringList processesMentioning(const QString &text)
+QString officeProcesses()
 {
     QStringList found;
-    const QByteArray needle = text.toLocal8Bit();
+    const QByteArray needle = QDir::temp().filePath(QStringLiteral("tovarek-ax-")).toLocal8Bit();
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
@@ -55,7 +55,7 @@ QStringList processesMentioning(const QString &text)
         if (line.contains(needle))
             found << entry + QLatin1Char(' ') + QString::fromLocal8Bit(line.replace('\0', ' '));
     }
-    return found;
+    return found.join(QLatin1Char('\n'));
 }
 
 } // namespace fixture

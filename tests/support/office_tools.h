@@ -16,9 +16,11 @@ QString missingOfficeTool(bool withXlrd);
 // empty (with a warning carrying its error output) when it failed.
 QByteArray runPython(const QString &script, const QStringList &arguments, int timeoutMs = 60000);
 
-// Processes whose command line mentions text (a private folder's path):
-// what a run left running. Their ids and command lines.
-QStringList processesMentioning(const QString &text);
+// Processes whose command line mentions a private folder of the spreadsheet
+// automation in this process's temporary folder ("tovarek-ax-*"): what an
+// office session left running. Their ids and command lines, one a line;
+// empty when none.
+QString officeProcesses();
 
 } // namespace fixture
 
