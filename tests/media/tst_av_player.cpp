@@ -957,15 +957,20 @@ void tst_AVPlayer::pausedPositionIsTheFrameOnScreen()
     renderer.attachTo(player);
     QVERIFY(loadAndWait(player, mp4));
     player.play();
-    // A few pauses at whatever moment the clock is: paused, the position is
-    // the time of the last frame handed to the renderer, not the clock's
-    // place between two frames.
-    for (int i = 0; i < 3; ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() >= 4 * (i + 1), kLongWait);
-        QTest::qWait(17 * (i + 1));
+    // Pauses at moments spread over a frame's time, some right as the next
+    // frame falls due: paused, the position is the time of the last frame
+    // handed to the renderer, not the clock's place between two frames, and
+    // no frame the video thread judged due just before comes after it.
+    for (int i = 0; i < 10; ++i) {
+        const int seen = renderer.count();
+        QTRY_VERIFY_WITH_TIMEOUT(renderer.count() > seen, kLongWait);
+        QTest::qWait(kFrameMs * (i % 5) / 5);
         player.pause(true);
+        const int shown = renderer.lastNumber();
         QCOMPARE(player.position(), renderer.frames().last().timestamp);
-        QCOMPARE(player.position(), qint64(renderer.lastNumber()) * kFrameMs);
+        QCOMPARE(player.position(), qint64(shown) * kFrameMs);
+        QTest::qWait(kFrameMs * 2);
+        QCOMPARE(renderer.lastNumber(), shown);
         player.pause(false);
     }
 }

@@ -308,13 +308,16 @@ void AVPlayer::pause(bool paused)
 {
     if (state_ == StoppedState || paused == (state_ == PausedState))
         return;
-    clock_->pause(paused);
-    // The clock may be up to a frame past the picture on screen; paused, the
-    // position is that picture's time, so whoever keeps it, or fetches the
-    // frame there again, keeps what the user saw.
-    const qint64 shown = shownMs_.load();
-    if (paused && shown >= 0)
-        clock_->setTime(double(shown) / 1000.0);
+    {
+        const auto presenting = videoThread_->holdPresentation();
+        clock_->pause(paused);
+        // The clock may be up to a frame past the picture on screen; paused,
+        // the position is that picture's time, so whoever keeps it, or
+        // fetches the frame there again, keeps what the user saw.
+        const qint64 shown = shownMs_.load();
+        if (paused && shown >= 0)
+            clock_->setTime(double(shown) / 1000.0);
+    }
     audio_->setPaused(paused);
     if (!paused)
         videoThread_->cancelStep();

@@ -164,11 +164,23 @@ void VideoThread::handleFrame(const AVFrame *frame)
     if (late || skip)
         return;
 
+    std::unique_lock<std::mutex> presenting(presentMutex_, std::defer_lock);
     if (seeking_) {
+        presenting.lock();
         // The clock takes the frame's time before anyone hears of the seek.
         clock_->setTime(pts);
-    } else if (!waitForClock(pts, &step_)) {
-        return;
+    } else {
+        for (;;) {
+            if (!waitForClock(pts, &step_))
+                return;
+            presenting.lock();
+            // A pause between the clock reaching the frame and this look set
+            // the clock back to the picture on screen: the frame waits for
+            // the resume or a step like the ones after it.
+            if (clock_->value() >= pts || (step_.load() && releaseAllowed()))
+                break;
+            presenting.unlock();
+        }
     }
     // A seek's frame is not the step, nor a frame from before a seek still on
     // its way: a step asked for right after a seek (the viewer pauses with a

@@ -62,6 +62,11 @@ public:
     // caller reads the new frame's time as the position at once.
     bool waitForStep(quint64 step, int timeoutMs);
 
+    // Any thread: held while the clock is paused or moved, so the video
+    // thread cannot deliver a frame it judged due just before; the pause
+    // then falls wholly before that frame or wholly after it.
+    std::unique_lock<std::mutex> holdPresentation() { return std::unique_lock<std::mutex>(presentMutex_); }
+
 private:
     void flushed(const PacketItem &item) override;
     bool wantsFirstFrameAlone(const PacketItem &item) const override;
@@ -76,6 +81,7 @@ private:
     Hooks hooks_;
 
     std::atomic<bool> step_ {false};
+    std::mutex presentMutex_;
 
     // Steps asked for and steps done (shown, cancelled or ended with the run).
     std::mutex stepMutex_;
