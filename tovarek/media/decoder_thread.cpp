@@ -76,9 +76,15 @@ bool DecoderThread::waitForClock(double seconds, const std::atomic<bool> *releas
 {
     for (;;) {
         const quint64 generation = clock_->generation();
-        if (abort_ || isStale())
+        if (abort_)
             return false;
-        if (release && release->load() && releaseAllowed())
+        // The release first, staleness after: a seek's flush is queued before
+        // the seek stops counting as pending, so a release seen allowed here
+        // cannot miss that flush and hand an old frame out as the release.
+        const bool released = release && release->load() && releaseAllowed();
+        if (isStale())
+            return false;
+        if (released)
             return true;
         if (clock_->waitUntil(seconds, generation))
             return true;

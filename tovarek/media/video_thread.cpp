@@ -184,8 +184,12 @@ void VideoThread::handleFrame(const AVFrame *frame)
     }
     // A seek's frame is not the step, nor a frame from before a seek still on
     // its way: a step asked for right after a seek (the viewer pauses with a
-    // seek) shows the frame after the seek's.
-    const bool stepped = !seeking_ && releaseAllowed() && step_.exchange(false);
+    // seek) shows the frame after the seek's. Allowed first, staleness after,
+    // for the reason waitForClock gives.
+    const bool allowed = releaseAllowed();
+    if (!seeking_ && isStale())
+        return;
+    const bool stepped = !seeking_ && allowed && step_.exchange(false);
     if (stepped)
         clock_->setTime(pts);
     if (hooks_.deliver)
