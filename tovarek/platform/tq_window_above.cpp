@@ -1,7 +1,6 @@
 #include "platform/tq_window_above.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <QGuiApplication>
 #include <QVector>
@@ -46,28 +45,13 @@ public:
 
     QVector<xcb_atom_t> atoms(xcb_window_t window, xcb_atom_t property)
     {
-        QVector<xcb_atom_t> out;
-        xcb_get_property_reply_t *reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, kStateLongs), nullptr);
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const int n = xcb_get_property_value_length(reply) / 4;
-            out.resize(n);
-            if (n > 0)
-                std::memcpy(out.data(), xcb_get_property_value(reply), std::size_t(n) * 4);
-        }
-        std::free(reply);
-        return out;
+        return xcb::longsProperty(c, window, property, XCB_ATOM_ATOM, kStateLongs);
     }
 
     xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property)
     {
-        xcb_window_t result = XCB_WINDOW_NONE;
-        xcb_get_property_reply_t *reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
-            std::memcpy(&result, xcb_get_property_value(reply), 4);
-        std::free(reply);
-        return result;
+        const QVector<quint32> values = xcb::longsProperty(c, window, property, XCB_ATOM_WINDOW, 1);
+        return values.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : values.first();
     }
 
     // EWMH: a compliant window manager names its check window on the root,

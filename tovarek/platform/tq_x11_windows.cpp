@@ -1,7 +1,6 @@
 #include "platform/tq_x11_windows.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,16 +29,6 @@ bool displayWanted()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QGuiApplication::platformName() == QLatin1String("xcb");
     return !qEnvironmentVariableIsEmpty("DISPLAY");
-}
-
-// The values of a format-32 property (xcb hands them over in this machine's
-// byte order); a trailing part shorter than four bytes is dropped.
-QVector<quint32> longs(const QByteArray &value)
-{
-    QVector<quint32> out(value.size() / 4);
-    if (!out.isEmpty())
-        std::memcpy(out.data(), value.constData(), std::size_t(out.size()) * 4);
-    return out;
 }
 
 } // namespace
@@ -71,14 +60,11 @@ quint32 TQX11Windows::atom(const char *name)
     return value;
 }
 
-QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, quint32 maxLongs, quint32 *actualType,
-                                  int *format)
+QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, quint32 maxLongs, quint32 *actualType)
 {
     QByteArray value;
     if (actualType)
         *actualType = XCB_ATOM_NONE;
-    if (format)
-        *format = 0;
     if (!connection || name == XCB_ATOM_NONE)
         return value;
     xcb_get_property_reply_t *reply =
@@ -91,8 +77,6 @@ QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, q
             value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), bytes);
         if (actualType)
             *actualType = reply->type;
-        if (format)
-            *format = reply->format;
     }
     std::free(reply);
     return value;
@@ -100,9 +84,8 @@ QByteArray TQX11Windows::property(WindowId window, quint32 name, quint32 type, q
 
 quint32 TQX11Windows::cardinal(WindowId window, quint32 name, quint32 type, bool *found)
 {
-    int format = 0;
-    const QVector<quint32> values = longs(property(window, name, type, 1, nullptr, &format));
-    *found = format == 32 && !values.isEmpty();
+    const QVector<quint32> values = xcb::longsProperty(connection, window, name, type, 1);
+    *found = !values.isEmpty();
     return *found ? values.first() : 0;
 }
 
@@ -154,13 +137,9 @@ QVector<TQX11Windows::WindowId> TQX11Windows::topLevelWindows()
     if (windowManagerRuns()) {
         // A window manager keeps the list of the windows it manages; 4096
         // clients is far beyond any desktop.
-        int format = 0;
-        const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096, nullptr, &format);
-        if (format == 32) {
-            windows = longs(list);
-            if (!windows.isEmpty())
-                return windows;
-        }
+        windows = xcb::longsProperty(connection, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+        if (!windows.isEmpty())
+            return windows;
     }
 
     // No (EWMH) window manager: the root's children are the top-level windows,
@@ -230,9 +209,8 @@ quint32 TQX11Windows::wmState(WindowId window)
 
 bool TQX11Windows::isNetHidden(WindowId window)
 {
-    int format = 0;
-    const QByteArray states = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 64, nullptr, &format);
-    return format == 32 && longs(states).contains(atom("_NET_WM_STATE_HIDDEN"));
+    return xcb::longsProperty(connection, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 64)
+        .contains(atom("_NET_WM_STATE_HIDDEN"));
 }
 
 quint32 TQX11Windows::processId(WindowId window)

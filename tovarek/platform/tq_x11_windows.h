@@ -64,8 +64,7 @@ public:
 
 private:
     quint32 atom(const char *name);
-    QByteArray property(WindowId window, quint32 name, quint32 type, quint32 maxLongs, quint32 *actualType = nullptr,
-                        int *format = nullptr);
+    QByteArray property(WindowId window, quint32 name, quint32 type, quint32 maxLongs, quint32 *actualType = nullptr);
     quint32 cardinal(WindowId window, quint32 name, quint32 type, bool *found);
     bool hasProperty(WindowId window, quint32 name);
     void sendClientMessage(WindowId destination, WindowId window, quint32 type, quint32 eventMask,

@@ -1,5 +1,6 @@
 #include "platform/tq_xcb.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,27 @@ void roundTrip(xcb_connection_t *c)
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     while (xcb_generic_event_t *event = xcb_poll_for_event(c))
         std::free(event);
+}
+
+QVector<quint32> longsProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                               quint32 maxLongs)
+{
+    QVector<quint32> out;
+    if (!c || name == XCB_ATOM_NONE)
+        return out;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, maxLongs), nullptr);
+    if (reply && reply->format == 32 && reply->type != XCB_ATOM_NONE
+        && (type == XCB_GET_PROPERTY_TYPE_ANY || reply->type == type)) {
+        // xcb hands the values over in this machine's byte order.
+        const int n = std::min(xcb_get_property_value_length(reply) / 4, int(maxLongs));
+        if (n > 0) {
+            out.resize(n);
+            std::memcpy(out.data(), xcb_get_property_value(reply), std::size_t(n) * 4);
+        }
+    }
+    std::free(reply);
+    return out;
 }
 
 void sendClientMessage(xcb_connection_t *c, xcb_window_t destination, xcb_window_t window, xcb_atom_t type,

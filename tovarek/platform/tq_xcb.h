@@ -3,6 +3,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QVector>
 #include <QtGlobal>
 
 // The few xcb steps the platform's X window code shares: a connection of its
@@ -23,6 +24,12 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name);
 // of those requests (a window gone meanwhile) arrive as events and are
 // dropped, so that they do not pile up on a connection nobody reads.
 void roundTrip(xcb_connection_t *c);
+
+// The values of a format-32 property of type `type` (or of any type, with
+// XCB_GET_PROPERTY_TYPE_ANY), at most `maxLongs` of them; empty when the
+// window lacks the property or holds it in another type or format.
+QVector<quint32> longsProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                               quint32 maxLongs);
 
 // A format-32 client message about `window`, sent to `destination`.
 void sendClientMessage(xcb_connection_t *c, xcb_window_t destination, xcb_window_t window, xcb_atom_t type,
