@@ -65,6 +65,8 @@ private:
     bool isFrameless(TQX11Windows::WindowId window);
     // The viewable windows from the bottom of the stack to the top.
     QVector<xcb_window_t> stack();
+    // Names the window on top, for a failure that expected another one there.
+    QString topDescription();
 
     QTemporaryDir config;
     QTemporaryDir temporary;
@@ -171,6 +173,18 @@ QVector<xcb_window_t> tst_Application::stack()
     return out;
 }
 
+QString tst_Application::topDescription()
+{
+    const QVector<xcb_window_t> windowsNow = stack();
+    if (windowsNow.isEmpty())
+        return QStringLiteral("the cover goes on top; nothing is shown");
+    const xcb_window_t top = windowsNow.constLast();
+    return QStringLiteral("the cover goes on top; on top: window %1, \"%2\", process %3")
+        .arg(top)
+        .arg(windows->title(top))
+        .arg(windows->processId(top));
+}
+
 void tst_Application::firstStartShowsTheWindow()
 {
     QProcess *first = start();
@@ -218,7 +232,7 @@ void tst_Application::secondStartRaisesTheFirst()
     // to map windows too.
     QVERIFY(QTest::qWaitForWindowExposed(&cover, kStartTimeoutMs));
     const auto coverId = xcb_window_t(cover.winId());
-    QTRY_COMPARE_WITH_TIMEOUT(stack().constLast(), coverId, kStartTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(stack().constLast() == coverId, qPrintable(topDescription()), kStartTimeoutMs);
 
     QProcess *second = start();
     TQX11Windows::WindowId box = 0;
