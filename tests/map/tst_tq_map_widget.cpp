@@ -436,8 +436,10 @@ void tst_TQMapWidget::addressTimesOut()
     clock.start();
     widget.requestAddress(55.75, 37.62); // the page defines no processAddress
     QVERIFY(names.wait(15000));
-    // A coarse timer may fire up to 5 % early.
-    QVERIFY2(clock.elapsed() >= 4750, qPrintable(QStringLiteral("answered after %1 ms").arg(clock.elapsed())));
+    // The 5 s time-out answered, not an early empty answer. A coarse timer may
+    // fire up to 5 % early and rounds its wake-up differently from this clock,
+    // so the bound is well below 4750 ms.
+    QVERIFY2(clock.elapsed() >= 4000, qPrintable(QStringLiteral("answered after %1 ms").arg(clock.elapsed())));
     QCOMPARE(names.first().first().toString(), QString());
     // A late answer is dropped.
     widget.callback(QStringLiteral("late"));

@@ -293,7 +293,9 @@ void tst_ViewerRoad::cardPlaysThroughTheGroup()
     });
     QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 2, kLoadTimeoutMs);
     QCOMPARE(barAtEnd, QStringLiteral("00:00"));
-    QVERIFY2(gap >= 300, qPrintable(QString::number(gap)));
+    // The 300 ms timer starts a moment before this clock does, and both
+    // count whole milliseconds.
+    QVERIFY2(gap >= 290, qPrintable(QString::number(gap)));
     QCOMPARE(itemOf(loaded, 1)->path, upperPath(paths.at(1)));
 
     // The deleted third one does not follow: the list ends, the panels go
