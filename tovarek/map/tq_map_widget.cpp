@@ -382,6 +382,16 @@ void TQMapWidget::requestAddress(double latitude, double longitude, bool)
                               + coordinate(longitude) + QLatin1Char(')'));
 }
 
+bool TQMapWidget::canNamePlaces() const
+{
+    if (!online || !view)
+        return false;
+    return view->page()
+        ->mainFrame()
+        ->evaluateJavaScript(QStringLiteral("typeof processAddress === 'function'"))
+        .toBool();
+}
+
 void TQMapWidget::callback(QString address)
 {
     if (addressTimer) {

@@ -47,6 +47,9 @@ public:
     // Asks the page for the place name at a position; updatePositionName
     // brings it, or "" after 5 s. The third argument has no effect.
     void requestAddress(double latitude, double longitude, bool = false);
+    // Whether requestAddress can bring a name: the map is online and its
+    // page offers the look-up. Otherwise asking only waits for the time-out.
+    bool canNamePlaces() const;
     // The page's answer to requestAddress, called as myoperation.callback.
     Q_INVOKABLE void callback(QString address);
 

@@ -17,14 +17,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
 #include <QtDebug>
 
 #include "core/tq_player.h"
 #include "library/tq_main_window_link.h"
 #include "map/tq_map_widget.h"
-#include "map/tq_web_view.h"
 #include "media/av_player.h"
 #include "platform/tq_ax_object.h"
 #include "services/tq_fit_rect.h"
@@ -115,17 +112,6 @@ bool currentFix(TQMapWidget *map, double *latitude, double *longitude)
         && std::fabs(*longitude) <= 180 && !(*latitude == 0 && *longitude == 0);
 }
 
-// The map names places only while it is online and its page offers the
-// look-up; otherwise asking would only wait for the map's time-out.
-bool canNamePlaces(TQMapWidget *map)
-{
-    if (!map->isOnline() || map->webView() == nullptr)
-        return false;
-    const QVariant offered =
-        map->webView()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof processAddress === 'function'"));
-    return offered.toBool();
-}
-
 } // namespace
 
 void TQControlWidget::onRequestReport()
@@ -141,7 +127,7 @@ void TQControlWidget::onRequestReport()
         return;
     }
     const QString coordinates = QStringLiteral("%1, %2").arg(latitude, 0, 'f', 6).arg(longitude, 0, 'f', 6);
-    if (!canNamePlaces(mapWidget)) {
+    if (!mapWidget->canNamePlaces()) {
         onSaveReportFile(coordinates);
         return;
     }
