@@ -42,11 +42,8 @@ constexpr uint32_t kMvhd = type("mvhd");
 constexpr uint32_t kUdat = type("udat");
 // The camera's model text.
 constexpr uint32_t kEmto = type("EMTO");
-// The sample table: descriptions, sizes, sample-to-chunk map, chunk offsets.
+// The sample descriptions, where the atom path search checks a track's format.
 constexpr uint32_t kStsd = type("stsd");
-constexpr uint32_t kStsz = type("stsz");
-constexpr uint32_t kStsc = type("stsc");
-constexpr uint32_t kStco = type("stco");
 
 // The first byte of the file is the highest of the value.
 static_assert(kMoov == 0x6D6F6F76u, "box types read big-endian");

@@ -66,10 +66,15 @@ int unitsToMs(uint32_t units, uint32_t timeScale)
     return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 }
 
+namespace {
+
+// c with an ASCII lower-case letter made upper case; any other byte as it is.
 char upperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
+
+} // namespace
 
 bool containsNoCase(const char *text, size_t length, const char *word)
 {

@@ -31,9 +31,6 @@ uint64_t bytesInFile(uint64_t start, uint64_t length, uint32_t total);
 // 36 minutes at 1 kHz.
 int unitsToMs(uint32_t units, uint32_t timeScale);
 
-// c with an ASCII lower-case letter made upper case; any other byte as it is.
-char upperAscii(char c);
-
 // Whether the first length bytes of text contain word (given in upper
 // case), ASCII letters compared without regard to case.
 bool containsNoCase(const char *text, size_t length, const char *word);
