@@ -22,6 +22,7 @@
 #include "core/tq_player.h"
 #include "library/tq_main_window_link.h"
 #include "playback/tq_graphic_dialog.h"
+#include "playback/tq_overwrite_question.h"
 #include "services/tq_fit_rect.h"
 #include "services/tq_message_box.h"
 
@@ -62,17 +63,6 @@ QString jpegTarget(const QString &chosen)
 {
     const QFileInfo info(chosen);
     return info.absolutePath() + QDir::separator() + info.baseName() + QStringLiteral(".jpg");
-}
-
-bool askOverwrite(QWidget *parent)
-{
-    TQMessageBox box(QMessageBox::Warning, QString(), QObject::tr("TQSTRING_OVERWRITE"),
-                     QMessageBox::Yes | QMessageBox::No, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    // A title bar without a close button: the user answers Yes or No.
-    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
-    box.button(QMessageBox::Yes)->setText(QObject::tr("TQSTRING_YES"));
-    box.button(QMessageBox::No)->setText(QObject::tr("TQSTRING_NO"));
-    return box.exec() == QMessageBox::Yes;
 }
 
 // The frame did not reach `target`; the user must not believe it did. When
