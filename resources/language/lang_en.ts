@@ -177,6 +177,26 @@ Model:</translation>
         <translation>Accident report</translation>
     </message>
     <message>
+        <source>TQSTRING_REPORT_FAILED</source>
+        <translation>The accident report was not made: the report form could not be filled in and saved.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_NOT_WRITTEN</source>
+        <translation>The accident report was not made: the chosen file cannot be written.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_NO_PROGRAM</source>
+        <translation>The accident report was not made: the spreadsheet program (LibreOffice Calc) could not be started.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_SAVED</source>
+        <translation>The accident report was saved as %1. There is no program here to open .xls files.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_UNTOUCHED</source>
+        <translation>The file %1 is untouched.</translation>
+    </message>
+    <message>
         <source>TQSTRING_RESTORE_WINDOW</source>
         <translation>Restore</translation>
     </message>

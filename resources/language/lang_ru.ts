@@ -177,6 +177,26 @@
         <translation>Отчёт о ДТП</translation>
     </message>
     <message>
+        <source>TQSTRING_REPORT_FAILED</source>
+        <translation>Отчёт о ДТП не создан: не удалось заполнить и сохранить бланк отчёта.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_NOT_WRITTEN</source>
+        <translation>Отчёт о ДТП не создан: в выбранный файл нельзя записать.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_NO_PROGRAM</source>
+        <translation>Отчёт о ДТП не создан: не удалось запустить программу электронных таблиц (LibreOffice Calc).</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_SAVED</source>
+        <translation>Отчёт о ДТП сохранён в файле %1. Здесь нет программы, которая открывает файлы .xls.</translation>
+    </message>
+    <message>
+        <source>TQSTRING_REPORT_UNTOUCHED</source>
+        <translation>Файл %1 не изменён.</translation>
+    </message>
+    <message>
         <source>TQSTRING_RESTORE_WINDOW</source>
         <translation>Восстановить</translation>
     </message>

@@ -1,12 +1,20 @@
+#include <memory>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include "library/tq_main_window_link.h"
@@ -15,13 +23,87 @@
 #include "support/fixture_files.h"
 #include "support/office_picture.h"
 #include "support/office_tools.h"
-#include "support/save_dialog_answer.h"
 #include "support/scoped_env.h"
 
 namespace {
 
-using fixture::SaveDialogAnswer;
 using fixture::ScopedEnv;
+
+// Answers the report's dialogs as a user would, polling the windows: each
+// save dialog with the next of saveAnswers (an empty path, or none left,
+// cancels), each overwrite question with the next of overwriteAnswers (Yes
+// when none are left), and each message with OK, noting its text and icon.
+class ReportDialogs : public QObject
+{
+public:
+    ReportDialogs(const QStringList &saveAnswers, const QList<bool> &overwriteAnswers)
+        : saveAnswers(saveAnswers)
+        , overwriteAnswers(overwriteAnswers)
+    {
+        connect(&timer, &QTimer::timeout, this, &ReportDialogs::poll);
+        timer.start(20);
+    }
+
+    // What the first save dialog offered.
+    QString caption;
+    QString proposed;
+    QStringList filters;
+    bool dialogConfirmsOverwrite = false;
+
+    int saveDialogs = 0;
+    int questions = 0;
+    QStringList messages;
+    QList<QMessageBox::Icon> icons;
+
+private:
+    void poll()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || widget->property("answered").toBool())
+                continue;
+            if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
+                widget->setProperty("answered", true);
+                if (saveDialogs == 0) {
+                    caption = dialog->windowTitle();
+                    proposed = dialog->selectedFiles().value(0);
+                    filters = dialog->nameFilters();
+                    dialogConfirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                }
+                const QString path = saveAnswers.value(saveDialogs++);
+                if (path.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    // Typed whole into the name field, as a user may: the
+                    // dialog takes it as it stands, whether or not the file
+                    // or its folder exists.
+                    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    if (name != nullptr)
+                        name->setText(path);
+                    // Queued: accepting may run a loop of its own, and this
+                    // timer does not fire again while its slot runs.
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                }
+                return;
+            }
+            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                widget->setProperty("answered", true);
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                    const bool answer = overwriteAnswers.value(questions++, true);
+                    (answer ? yes : box->button(QMessageBox::No))->click();
+                } else {
+                    messages << box->text();
+                    icons << box->icon();
+                    box->button(QMessageBox::Ok)->click();
+                }
+                return;
+            }
+        }
+    }
+
+    QStringList saveAnswers;
+    QList<bool> overwriteAnswers;
+    QTimer timer;
+};
 
 struct Call {
     QString op;
@@ -55,6 +137,49 @@ QStringList callNames(const QList<Call> &calls)
     return names;
 }
 
+// The form as printed: rendered at 50 dpi, it must be one page, and what is
+// drawn must lie within the 1 cm margins and fill at least 85 % of the page
+// in both directions (the source fills about 90 %; the form shrunk by lost
+// margins or scale filled 77 %). Empty when it does, else what is wrong.
+QString printedFormMismatch(const QString &pdf, const QString &workFolder)
+{
+    const int dpi = 50;
+    const QString stem = QDir(workFolder).filePath(QStringLiteral("page"));
+    QProcess render;
+    render.start(fixture::findTool(QStringLiteral("pdftoppm")),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, stem});
+    if (!render.waitForFinished(60000) || render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+        return QStringLiteral("pdftoppm failed: ") + QString::fromLocal8Bit(render.readAllStandardError());
+    const QStringList pages = QDir(workFolder).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    if (pages.size() != 1)
+        return QStringLiteral("%1 pages, not one").arg(pages.size());
+    const QImage page = QImage(QDir(workFolder).filePath(pages.first())).convertToFormat(QImage::Format_Grayscale8);
+    if (page.isNull())
+        return QStringLiteral("no rendered page");
+    QRect drawn;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] < 200)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    const double pixelsPerCm = dpi / 2.54;
+    const int margin = static_cast<int>(0.9 * pixelsPerCm);
+    const QString where = QStringLiteral("drawn (%1,%2 %3x%4) on a %5x%6 page")
+                              .arg(drawn.x())
+                              .arg(drawn.y())
+                              .arg(drawn.width())
+                              .arg(drawn.height())
+                              .arg(page.width())
+                              .arg(page.height());
+    if (!page.rect().adjusted(margin, margin, -margin, -margin).contains(drawn))
+        return QStringLiteral("outside the margins: ") + where;
+    if (drawn.width() < 0.85 * page.width() || drawn.height() < 0.85 * page.height())
+        return QStringLiteral("shrunk: ") + where;
+    return QString();
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -72,18 +197,31 @@ private slots:
     void callsInTheFormsOrder();
     void failureRoads_data();
     void failureRoads();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void savedWithoutXlsProgram();
+    void suffixRule_data();
+    void suffixRule();
+    void messagesInBothLanguages_data();
+    void messagesInBothLanguages();
     void windowRepaintsWhileTheProgramWorks();
     void noLibreOffice_data();
     void noLibreOffice();
     void fillsThroughLibreOffice();
+    void templatePrintsWholeOnOnePage();
 
 private:
     QStringList leftovers() const;
-    // Runs the report for place, answering the dialog with target.
-    void runReport(const QString &place, const QString &target, SaveDialogAnswer **answer = nullptr);
+    // Runs the report for place, answering the save dialogs with saveAnswers
+    // and the overwrite questions with overwriteAnswers.
+    void runReport(const QString &place, const QStringList &saveAnswers, const QList<bool> &overwriteAnswers = {});
+    // The message of a report that was not made, for the user's file.
+    QString notMade(const QString &reason, const QString &target) const;
 
     TQMainWindowBase *window = nullptr;
     TQControlWidget *panel = nullptr;
+    std::unique_ptr<ReportDialogs> dialogs;
+    QTranslator english;
     QList<QUrl> openedUrls;
     QTemporaryDir dir;
     // The tests run in parallel with others that start the office: each
@@ -98,6 +236,9 @@ void tst_Report::initTestCase()
 {
     QVERIFY2(dir.isValid(), "a folder for the reports");
     QVERIFY2(tempRoot.isValid(), "a temporary folder of this test's own");
+    // The messages are read in the words the user sees.
+    QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
+    QCoreApplication::installTranslator(&english);
     savedTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
     // The desktop's program for .xls files is this test.
@@ -118,6 +259,8 @@ void tst_Report::cleanupTestCase()
 {
     qputenv("TMPDIR", savedTmpDir);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCoreApplication::removeTranslator(&english);
+    dialogs.reset();
     mainWindow = nullptr;
     delete window;
 }
@@ -125,6 +268,7 @@ void tst_Report::cleanupTestCase()
 void tst_Report::init()
 {
     openedUrls.clear();
+    dialogs.reset();
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     userFile = dir.filePath(QStringLiteral("Accidents_report.xls"));
     QVERIFY(fixture::writeFile(userFile, "the user's earlier report"));
@@ -137,34 +281,35 @@ QStringList tst_Report::leftovers() const
     return QDir::temp().entryList({QStringLiteral("tovarek-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
-void tst_Report::runReport(const QString &place, const QString &target, SaveDialogAnswer **answer)
+void tst_Report::runReport(const QString &place, const QStringList &saveAnswers, const QList<bool> &overwriteAnswers)
 {
-    auto *dialog = new SaveDialogAnswer(target);
+    dialogs = std::make_unique<ReportDialogs>(saveAnswers, overwriteAnswers);
     panel->onSaveReportFile(place);
-    QVERIFY2(dialog->dialogSeen, "the save dialog showed");
-    if (answer)
-        *answer = dialog;
-    else
-        delete dialog;
+    QVERIFY2(dialogs->saveDialogs > 0, "the save dialog showed");
+}
+
+QString tst_Report::notMade(const QString &reason, const QString &target) const
+{
+    return QStringLiteral("The accident report was not made: ") + reason + QStringLiteral("\nThe file ") + target
+        + QStringLiteral(" is untouched.");
 }
 
 void tst_Report::cancelStartsNothing()
 {
     ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
     ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
-    SaveDialogAnswer *answer = nullptr;
-    runReport(QStringLiteral("Moscow"), QString(), &answer);
-    QScopedPointer<SaveDialogAnswer> owner(answer);
+    runReport(QStringLiteral("Moscow"), QStringList());
     QVERIFY2(!QFile::exists(logFile), "no spreadsheet program was started");
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     QVERIFY(openedUrls.isEmpty());
     QCOMPARE(fixture::readFile(userFile), QByteArray("the user's earlier report"));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(dialogs->messages, QStringList());
     // What the dialog offered.
-    QCOMPARE(answer->caption, QStringLiteral("TQSTRING_SAVE_FILE"));
-    QCOMPARE(answer->filters, QStringList {QStringLiteral("Excel files (*.xls)")});
+    QCOMPARE(dialogs->caption, QStringLiteral("Save file"));
+    QCOMPARE(dialogs->filters, QStringList {QStringLiteral("Excel files (*.xls)")});
     const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-    QCOMPARE(answer->proposed, QDir(documents).filePath(QStringLiteral("Accidents_report.xls")));
+    QCOMPARE(dialogs->proposed, QDir(documents).filePath(QStringLiteral("Accidents_report.xls")));
 }
 
 void tst_Report::callsInTheFormsOrder()
@@ -174,7 +319,7 @@ void tst_Report::callsInTheFormsOrder()
     panel->reportTextH12.clear();
     panel->reportTextW12.clear();
     const QDate today = QDate::currentDate();
-    runReport(QStringLiteral("Tverskaya 7, Moscow"), userFile);
+    runReport(QStringLiteral("Tverskaya 7, Moscow"), {userFile});
     const QList<Call> calls = readLog(logFile);
     const QStringList expected {
         "create Excel.Application",
@@ -228,6 +373,7 @@ void tst_Report::callsInTheFormsOrder()
     // The saved report replaced the user's file and was opened.
     QCOMPARE(fixture::readFile(userFile), QByteArray("new report"));
     QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(userFile)});
+    QCOMPARE(dialogs->messages, QStringList());
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -240,28 +386,37 @@ void tst_Report::failureRoads_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QStringList>("mustCall");
     QTest::addColumn<QStringList>("mustNotCall");
+    // Why the report was not made; empty when it was.
+    QTest::addColumn<QString>("reason");
 
+    const QString noProgram = QStringLiteral("the spreadsheet program (LibreOffice Calc) could not be started.");
+    const QString notFilled = QStringLiteral("the report form could not be filled in and saved.");
     QTest::newRow("no spreadsheet program") << QByteArray("create") << QByteArray("true") << false << QStringList()
-                                            << QStringList {"query Workbooks", "call Quit"};
+                                            << QStringList {"query Workbooks", "call Quit"} << noProgram;
+    QTest::newRow("no workbooks") << QByteArray("Workbooks") << QByteArray("true") << false << QStringList()
+                                  << QStringList {"query Open"} << noProgram;
     QTest::newRow("template does not open")
         << QByteArray("Open") << QByteArray("true") << false << QStringList {"call Quit"}
-        << QStringList {"query Worksheets", "call SaveAs", "call Close"};
+        << QStringList {"query Worksheets", "call SaveAs", "call Close"} << notFilled;
     QTest::newRow("no worksheets") << QByteArray("Worksheets") << QByteArray("true") << false
                                    << QStringList {"call Close", "call Quit"}
-                                   << QStringList {"query Item 1", "call SaveAs"};
+                                   << QStringList {"query Item 1", "call SaveAs"} << notFilled;
     QTest::newRow("no sheet") << QByteArray("Item") << QByteArray("true") << false
                               << QStringList {"call Close", "call Quit"}
-                              << QStringList {"query Range AQ2", "call SaveAs"};
+                              << QStringList {"query Range AQ2", "call SaveAs"} << notFilled;
     QTest::newRow("a range missing is skipped")
         << QByteArray("Range:H12") << QByteArray("true") << true
-        << QStringList {"query Range W12", "query Range H14", "call SaveAs", "call Quit"} << QStringList();
+        << QStringList {"query Range W12", "query Range H14", "call SaveAs", "call Quit"} << QStringList() << QString();
     QTest::newRow("no shapes: saved without the picture")
         << QByteArray("Shapes") << QByteArray("true") << true << QStringList {"call SaveAs", "call Quit"}
-        << QStringList {"query AddPicture"};
+        << QStringList {"query AddPicture"} << QString();
     QTest::newRow("no picture object: saved") << QByteArray("AddPicture") << QByteArray("true") << true
-                                              << QStringList {"call SaveAs", "call Quit"} << QStringList();
+                                              << QStringList {"call SaveAs", "call Quit"} << QStringList() << QString();
     QTest::newRow("save fails") << QByteArray() << QByteArray("false") << false
-                                << QStringList {"call SaveAs", "call Close", "call Quit"} << QStringList();
+                                << QStringList {"call SaveAs", "call Close", "call Quit"} << QStringList() << notFilled;
+    QTest::newRow("save says yes, file empty")
+        << QByteArray() << QByteArray("empty") << false << QStringList {"call SaveAs", "call Close", "call Quit"}
+        << QStringList() << notFilled;
 }
 
 void tst_Report::failureRoads()
@@ -271,11 +426,12 @@ void tst_Report::failureRoads()
     QFETCH(bool, saved);
     QFETCH(QStringList, mustCall);
     QFETCH(QStringList, mustNotCall);
+    QFETCH(QString, reason);
     ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
     ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
     ScopedEnv refused("REPORT_FAKE_REFUSE", refuse);
     ScopedEnv save("REPORT_FAKE_SAVE", saveAnswer);
-    runReport(QStringLiteral("Moscow"), userFile);
+    runReport(QStringLiteral("Moscow"), {userFile});
 
     const QStringList calls = callNames(readLog(logFile));
     for (const QString &call : mustCall)
@@ -289,9 +445,150 @@ void tst_Report::failureRoads()
     }
     QCOMPARE(fixture::readFile(userFile), saved ? QByteArray("new report") : QByteArray("the user's earlier report"));
     QCOMPARE(openedUrls, saved ? QList<QUrl> {QUrl::fromLocalFile(userFile)} : QList<QUrl>());
+    // A report not made says so once, as a warning.
+    QCOMPARE(dialogs->messages, reason.isEmpty() ? QStringList() : QStringList {notMade(reason, userFile)});
+    QCOMPARE(dialogs->icons,
+             reason.isEmpty() ? QList<QMessageBox::Icon>() : QList<QMessageBox::Icon> {QMessageBox::Warning});
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void tst_Report::unwritableTarget_data()
+{
+    QTest::addColumn<bool>("office");
+    QTest::newRow("stand-in program") << false;
+    QTest::newRow("LibreOffice") << true;
+}
+
+// The chosen file's folder is a file: the report is made but cannot be
+// written there.
+void tst_Report::unwritableTarget()
+{
+    QFETCH(bool, office);
+    if (office)
+        FIXTURE_REQUIRE_OFFICE(false);
+    ScopedEnv helper("TOVAREK_AX_HELPER", office ? QByteArray() : QByteArray(REPORT_FAKE_HELPER));
+    ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
+    const QString notAFolder = dir.filePath(QStringLiteral("not-a-folder"));
+    QVERIFY(fixture::writeFile(notAFolder, "a file"));
+    const QString target = notAFolder + QStringLiteral("/Accidents_report.xls");
+    runReport(QStringLiteral("Moscow"), {target});
+    QCOMPARE(dialogs->messages, QStringList {notMade(QStringLiteral("the chosen file cannot be written."), target)});
+    QCOMPARE(fixture::readFile(notAFolder), QByteArray("a file"));
+    QVERIFY(openedUrls.isEmpty());
+    QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QFile::remove(notAFolder);
+}
+
+// Saved, but the desktop has no program for .xls files: the user is told
+// where the report is.
+void tst_Report::savedWithoutXlsProgram()
+{
+    ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
+    ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
+    QTemporaryDir empty;
+    QVERIFY2(empty.isValid(), "an empty folder to stand for PATH");
+    // No handler of ours and no desktop launcher to find.
+    ScopedEnv path("PATH", empty.path().toLocal8Bit());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    runReport(QStringLiteral("Moscow"), {userFile});
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    QCOMPARE(fixture::readFile(userFile), QByteArray("new report"));
+    QCOMPARE(dialogs->messages,
+             QStringList {QStringLiteral("The accident report was saved as ") + userFile
+                          + QStringLiteral(". There is no program here to open .xls files.")});
+    QCOMPARE(dialogs->icons, QList<QMessageBox::Icon> {QMessageBox::Information});
+}
+
+void tst_Report::suffixRule_data()
+{
+    QTest::addColumn<QStringList>("typed"); // one name per save dialog; empty cancels
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QList<bool>>("overwrite");
+    QTest::addColumn<QString>("written"); // empty: nothing written
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("bare name gets .xls") << QStringList {"myreport"} << QStringList() << QList<bool>()
+                                         << QStringLiteral("myreport.xls") << 0;
+    QTest::newRow("trailing dot") << QStringList {"myreport."} << QStringList() << QList<bool>()
+                                  << QStringLiteral("myreport.xls") << 0;
+    QTest::newRow("bare name over a report: yes") << QStringList {"myreport"} << QStringList {"myreport.xls"}
+                                                  << QList<bool> {true} << QStringLiteral("myreport.xls") << 1;
+    QTest::newRow("bare name over a report: no, then cancel")
+        << QStringList {"myreport", ""} << QStringList {"myreport.xls"} << QList<bool> {false} << QString() << 1;
+    QTest::newRow("bare name beside a file of that name")
+        << QStringList {"myreport"} << QStringList {"myreport"} << QList<bool>() << QStringLiteral("myreport.xls") << 0;
+    QTest::newRow(".xls typed over a report: the program's question")
+        << QStringList {"old.xls"} << QStringList {"old.xls"} << QList<bool> {true} << QStringLiteral("old.xls") << 1;
+    QTest::newRow("a suffix typed stays")
+        << QStringList {"myreport.ods"} << QStringList() << QList<bool>() << QStringLiteral("myreport.ods") << 0;
+}
+
+void tst_Report::suffixRule()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, existing);
+    QFETCH(QList<bool>, overwrite);
+    QFETCH(QString, written);
+    QFETCH(int, questions);
+    ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
+    ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
+    QTemporaryDir folder(dir.filePath(QStringLiteral("names-XXXXXX")));
+    QVERIFY(folder.isValid());
+    for (const QString &name : existing)
+        QVERIFY(fixture::writeFile(folder.filePath(name), "the user's file"));
+    QStringList answers;
+    for (const QString &name : typed)
+        answers << (name.isEmpty() ? QString() : folder.filePath(name));
+
+    runReport(QStringLiteral("Moscow"), answers, overwrite);
+    QCOMPARE(dialogs->questions, questions);
+    QCOMPARE(dialogs->saveDialogs, typed.size());
+    QCOMPARE(dialogs->messages, QStringList());
+    QStringList expected = existing;
+    if (!written.isEmpty() && !expected.contains(written))
+        expected << written;
+    expected.sort();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString &name : existing) {
+        QCOMPARE(fixture::readFile(folder.filePath(name)),
+                 name == written ? QByteArray("new report") : QByteArray("the user's file"));
+    }
+    if (written.isEmpty()) {
+        QVERIFY2(!QFile::exists(logFile), "no spreadsheet program was started");
+        QVERIFY(openedUrls.isEmpty());
+    } else {
+        QCOMPARE(fixture::readFile(folder.filePath(written)), QByteArray("new report"));
+        QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(folder.filePath(written))});
+    }
+}
+
+void tst_Report::messagesInBothLanguages_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("takesPath");
+    QTest::newRow("no program") << QStringLiteral("TQSTRING_REPORT_NO_PROGRAM") << false;
+    QTest::newRow("not filled") << QStringLiteral("TQSTRING_REPORT_FAILED") << false;
+    QTest::newRow("not written") << QStringLiteral("TQSTRING_REPORT_NOT_WRITTEN") << false;
+    QTest::newRow("untouched") << QStringLiteral("TQSTRING_REPORT_UNTOUCHED") << true;
+    QTest::newRow("saved") << QStringLiteral("TQSTRING_REPORT_SAVED") << true;
+}
+
+void tst_Report::messagesInBothLanguages()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, takesPath);
+    QTranslator russian;
+    QVERIFY2(russian.load(QStringLiteral("lang_ru.qm"), QStringLiteral(":/language")), "the Russian catalogue");
+    const QByteArray source = key.toLatin1();
+    for (const QTranslator *catalogue : {&english, &russian}) {
+        const QString text = catalogue->translate("QObject", source.constData());
+        QVERIFY2(!text.isEmpty(), qPrintable(catalogue->language() + QStringLiteral(" lacks ") + key));
+        QCOMPARE(text.contains(QLatin1String("%1")), takesPath);
+    }
 }
 
 // While the program works (here: a stand-in that takes a second to open the
@@ -330,7 +627,7 @@ void tst_Report::windowRepaintsWhileTheProgramWorks()
     });
     ticker.start(20);
     probe.paints = 0;
-    runReport(QStringLiteral("Moscow"), userFile);
+    runReport(QStringLiteral("Moscow"), {userFile});
     ticker.stop();
     QVERIFY2(ticksWhileWorking > 1, "timers ran while the program worked");
     QVERIFY2(paintsWhileWorking > 0, "the window painted while the program worked");
@@ -355,9 +652,12 @@ void tst_Report::noLibreOffice()
     QVERIFY2(empty.isValid(), "an empty folder to stand for PATH");
     ScopedEnv helperEnv("TOVAREK_AX_HELPER", helper);
     ScopedEnv path("PATH", emptyPath ? empty.path().toLocal8Bit() : qgetenv("PATH"));
-    runReport(QStringLiteral("Moscow"), userFile);
+    runReport(QStringLiteral("Moscow"), {userFile});
     QCOMPARE(fixture::readFile(userFile), QByteArray("the user's earlier report"));
     QVERIFY(openedUrls.isEmpty());
+    QCOMPARE(dialogs->messages,
+             QStringList {notMade(QStringLiteral("the spreadsheet program (LibreOffice Calc) could not be started."),
+                                  userFile)});
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
     QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -370,7 +670,7 @@ void tst_Report::fillsThroughLibreOffice()
     panel->reportTextW12.clear();
     const QDate today = QDate::currentDate();
     const QString place = QStringLiteral("=HYPERLINK(\"x\") Тверская 7");
-    runReport(place, userFile);
+    runReport(place, {userFile});
     QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(userFile)});
     QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
@@ -392,6 +692,54 @@ void tst_Report::fillsThroughLibreOffice()
 
     // The picture inside the report, where fitRect put it.
     fixture::verifyOnePicture(userFile, QRectF(160, 653, 550, 343));
+
+    // Printed, the report is the form at its full size on one page.
+    TQ_REQUIRE_TOOL("pdftoppm", "it renders the printed report");
+    QTemporaryDir print(dir.filePath(QStringLiteral("print-XXXXXX")));
+    QVERIFY(print.isValid());
+    const QString pdf = fixture::printToPdf(userFile, print.path());
+    QVERIFY2(!pdf.isEmpty(), "the office printed the saved report");
+    const QString mismatch = printedFormMismatch(pdf, print.path());
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// The form as shipped, printed: one page at full size, and every text of the
+// sheet whole on it (a label too wide for its cell is cut on paper and
+// missing from the page's text).
+void tst_Report::templatePrintsWholeOnOnePage()
+{
+    FIXTURE_REQUIRE_OFFICE(true);
+    TQ_REQUIRE_TOOL("pdftoppm", "it renders the printed form");
+    TQ_REQUIRE_TOOL("pdftotext", "it reads the printed form's words");
+    QTemporaryDir print(dir.filePath(QStringLiteral("print-XXXXXX")));
+    QVERIFY(print.isValid());
+    const QString form = print.filePath(QStringLiteral("report.xls"));
+    QVERIFY(QFile::copy(QStringLiteral(":/others/report.xls"), form));
+    QFile::setPermissions(form, QFile::ReadOwner | QFile::WriteOwner);
+
+    const QByteArray textsJson = fixture::runPython(
+        QStringLiteral("import json, sys, xlrd\n"
+                       "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                       "print(json.dumps([s.cell_value(r, c) for r in range(s.nrows) for c in range(s.ncols)"
+                       " if s.cell_type(r, c) == xlrd.XL_CELL_TEXT and s.cell_value(r, c).strip()]))\n"),
+        {form});
+    const QJsonArray texts = QJsonDocument::fromJson(textsJson).array();
+    QVERIFY2(texts.size() > 10, textsJson.constData());
+
+    const QString pdf = fixture::printToPdf(form, print.path());
+    QVERIFY2(!pdf.isEmpty(), "the office printed the form");
+    const QString mismatch = printedFormMismatch(pdf, print.path());
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+    QProcess words;
+    words.start(fixture::findTool(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(words.waitForFinished(60000));
+    const QString page = QString::fromUtf8(words.readAllStandardOutput()).simplified();
+    for (const QJsonValue &text : texts) {
+        const QString label = text.toString().simplified();
+        QVERIFY2(page.contains(label),
+                 qPrintable(QStringLiteral("\"%1\" is not whole on the page: %2").arg(label, page)));
+    }
 }
 
 QTEST_MAIN(tst_Report)

@@ -4,7 +4,8 @@
 # gives no object for the names in $REPORT_FAKE_REFUSE (comma-separated:
 # a call name such as "Open", or "Range:H12" for one range); "create" in it
 # stands for a machine without the program. SaveAs writes a small file and
-# answers $REPORT_FAKE_SAVE ("false" for a failed save). $REPORT_FAKE_DELAY
+# answers $REPORT_FAKE_SAVE ("false" for a failed save, "empty" for a save
+# that says yes but leaves an empty file). $REPORT_FAKE_DELAY
 # seconds of delay before answering Open stand for the office's work.
 import json
 import os
@@ -39,11 +40,11 @@ for line in sys.stdin:
             answer["obj"] = next_id
             next_id += 1
     elif op == "call" and name == "SaveAs":
-        ok = os.environ.get("REPORT_FAKE_SAVE", "true") == "true"
-        if ok:
+        save = os.environ.get("REPORT_FAKE_SAVE", "true")
+        if save != "false":
             with open(args[0], "wb") as f:
-                f.write(b"new report")
-        answer["value"] = ok
+                f.write(b"new report" if save == "true" else b"")
+        answer["value"] = save != "false"
     else:
         answer["value"] = True
     sys.stdout.write(json.dumps(answer) + "\n")

@@ -16,6 +16,11 @@ QString missingOfficeTool(bool withXlrd);
 // empty (with a warning carrying its error output) when it failed.
 QByteArray runPython(const QString &script, const QStringList &arguments, int timeoutMs = 60000);
 
+// Prints document to PDF through a run of the office of its own, as
+// "soffice --convert-to pdf" does: its profile, home and temporary files in
+// workFolder. The PDF's path, or empty with a warning when none came.
+QString printToPdf(const QString &document, const QString &workFolder);
+
 // Processes whose command line mentions a private folder of the spreadsheet
 // automation in this process's temporary folder ("tovarek-ax-*"): what an
 // office session left running. Their ids and command lines, one a line;

@@ -1,7 +1,8 @@
 // The accident report: the report form (":/others/report.xls") filled with
 // today's date, the place and a picture of the main window, saved where the
 // user chooses and opened in the desktop's program for .xls files. The
-// workbook is filled by the spreadsheet program through TQAxObject.
+// workbook is filled by the spreadsheet program through TQAxObject. A run
+// that cannot make the report says so, and the chosen file stays as it was.
 #include "playback/tq_control_widget.h"
 
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,7 +27,9 @@
 #include "map/tq_map_widget.h"
 #include "media/av_player.h"
 #include "platform/tq_ax_object.h"
+#include "playback/tq_overwrite_question.h"
 #include "services/tq_fit_rect.h"
+#include "services/tq_message_box.h"
 
 namespace {
 
@@ -94,6 +99,108 @@ bool replaceWith(const QString &target, const QString &saved)
     return true;
 }
 
+// What goes into the form.
+struct ReportContent {
+    QDate today;
+    QString textH12;
+    QString textW12;
+    QString place;
+    QPixmap screenshot;
+};
+
+enum class ReportRun {
+    Saved,
+    NoProgram, // the spreadsheet program could not be started
+    NotSaved, // the form could not be opened, filled or saved
+};
+
+// Has the spreadsheet program fill a copy of the form in work and save it
+// as savedPath.
+ReportRun fillReport(const ReportContent &content, const QTemporaryDir &work, const QString &savedPath)
+{
+    const QString dateText = content.today.toString(QStringLiteral("yyyy_MMdd_HHmmss"));
+    const QString workbookPath = work.filePath(QStringLiteral("report") + dateText + QStringLiteral(".xls"));
+    const QString picturePath = work.filePath(QStringLiteral("report") + dateText + QStringLiteral(".jpg"));
+    QFile::copy(QStringLiteral(":/others/report.xls"), workbookPath);
+    // Copies out of the resource bundle are read-only.
+    QFile::setPermissions(workbookPath, QFile::ReadOwner | QFile::WriteOwner);
+
+    TQAxObject excel(QStringLiteral("Excel.Application"));
+    excel.setProperty("Visible", false);
+    excel.setProperty("DisplayAlerts", false);
+    TQAxObject *workbooks = excel.querySubObject("Workbooks");
+    if (workbooks == nullptr)
+        return ReportRun::NoProgram;
+
+    bool saved = false;
+    TQAxObject *workbook = workbooks->querySubObject("Open(const QString&)", QDir::toNativeSeparators(workbookPath));
+    if (workbook != nullptr) {
+        workbook->setProperty("DisplayAlerts", false);
+        TQAxObject *worksheets = workbook->querySubObject("Worksheets");
+        if (worksheets != nullptr) {
+            TQAxObject *sheet = worksheets->querySubObject("Item( int )", 1);
+            if (sheet != nullptr) {
+                setCell(sheet, "Range(AQ2)", QString::number(content.today.year(), 10));
+                setCell(sheet, "Range(AU2)", QString::number(content.today.month(), 10));
+                setCell(sheet, "Range(AX2)", QString::number(content.today.day(), 10));
+                setCell(sheet, "Range(H12)", content.textH12);
+                setCell(sheet, "Range(W12)", content.textW12);
+                setCell(sheet, "Range(H14)", content.place);
+                addPicture(sheet, content.screenshot, picturePath);
+                QFile::remove(picturePath);
+                saved = workbook->dynamicCall("SaveAs (const QString&)", QDir::toNativeSeparators(savedPath)).toBool();
+                delete sheet;
+            }
+            delete worksheets;
+        }
+        workbook->dynamicCall("Close()");
+        delete workbook;
+    }
+    delete workbooks;
+    excel.dynamicCall("Quit()");
+    // The program's word alone is not trusted: an empty file is no report.
+    return saved && QFileInfo(savedPath).size() > 0 ? ReportRun::Saved : ReportRun::NotSaved;
+}
+
+// The report is always a workbook: a name typed without a suffix gets ".xls"
+// (the desktop would not know a bare name); a suffix the user typed stays.
+QString workbookTarget(const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    if (!info.suffix().isEmpty())
+        return chosen;
+    return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("xls") : chosen + QStringLiteral(".xls");
+}
+
+// The file the report goes to, or empty when the user cancelled. An existing
+// file is replaced only after a Yes; a No brings the dialog back.
+QString askReportTarget(QWidget *parent)
+{
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    const QString proposed = documents.isEmpty()
+        ? QStringLiteral("Accidents_report.xls")
+        : QDir::toNativeSeparators(documents.first() + QStringLiteral("/Accidents_report.xls"));
+    for (;;) {
+        // The question is ours: the dialog cannot know the name the suffix
+        // rule makes of what was typed.
+        const QString chosen = QFileDialog::getSaveFileName(nullptr, QObject::tr("TQSTRING_SAVE_FILE"), proposed,
+                                                            QStringLiteral("Excel files (*.xls)"), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return QString();
+        const QString target = workbookTarget(chosen);
+        if (!QFileInfo::exists(target) || askOverwrite(parent))
+            return target;
+    }
+}
+
+void showReportMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    TQMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
+    box.exec();
+}
+
 // The place when the map cannot name it: the fix at the playback position.
 bool currentFix(TQMapWidget *map, double *latitude, double *longitude)
 {
@@ -158,74 +265,46 @@ void TQControlWidget::onSaveReportFile(QString place)
     // before the dialog covers it or playback moves on.
     const QPixmap screenshot = grabMainWindow();
 
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    const QString proposed = documents.isEmpty()
-        ? QStringLiteral("Accidents_report.xls")
-        : QDir::toNativeSeparators(documents.first() + QStringLiteral("/Accidents_report.xls"));
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QObject::tr("TQSTRING_SAVE_FILE"), proposed,
-                                                        QStringLiteral("Excel files (*.xls)"));
-    if (chosen.isEmpty())
+    const QString target = askReportTarget(this);
+    if (target.isEmpty())
         return;
-    // The chosen file stays as it is until a complete report replaces it.
-    const QString target = QDir::toNativeSeparators(chosen);
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // Everything the run writes besides the report lives here and goes with it.
-    QTemporaryDir work(QDir::temp().absoluteFilePath(QStringLiteral("tovarek-report-XXXXXX")));
-    if (!work.isValid()) {
-        qWarning("accident report: no temporary folder: %s", qUtf8Printable(work.errorString()));
-        QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-    const QDate today = QDate::currentDate();
-    const QString dateText = today.toString(QStringLiteral("yyyy_MMdd_HHmmss"));
-    const QString workbookPath = work.filePath(QStringLiteral("report") + dateText + QStringLiteral(".xls"));
-    const QString picturePath = work.filePath(QStringLiteral("report") + dateText + QStringLiteral(".jpg"));
-    const QString savedPath = work.filePath(QStringLiteral("saved.xls"));
-    QFile::copy(QStringLiteral(":/others/report.xls"), workbookPath);
-    // Copies out of the resource bundle are read-only.
-    QFile::setPermissions(workbookPath, QFile::ReadOwner | QFile::WriteOwner);
-
-    auto *excel = new TQAxObject(QStringLiteral("Excel.Application"));
-    excel->setProperty("Visible", false);
-    excel->setProperty("DisplayAlerts", false);
-    TQAxObject *workbooks = excel->querySubObject("Workbooks");
-    if (workbooks == nullptr) {
-        // No spreadsheet program: no report, and the chosen file untouched.
-        delete excel;
-        QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-
-    bool saved = false;
-    TQAxObject *workbook = workbooks->querySubObject("Open(const QString&)", QDir::toNativeSeparators(workbookPath));
-    if (workbook != nullptr) {
-        workbook->setProperty("DisplayAlerts", false);
-        TQAxObject *worksheets = workbook->querySubObject("Worksheets");
-        if (worksheets != nullptr) {
-            TQAxObject *sheet = worksheets->querySubObject("Item( int )", 1);
-            if (sheet != nullptr) {
-                setCell(sheet, "Range(AQ2)", QString::number(today.year(), 10));
-                setCell(sheet, "Range(AU2)", QString::number(today.month(), 10));
-                setCell(sheet, "Range(AX2)", QString::number(today.day(), 10));
-                setCell(sheet, "Range(H12)", reportTextH12);
-                setCell(sheet, "Range(W12)", reportTextW12);
-                setCell(sheet, "Range(H14)", place);
-                addPicture(sheet, screenshot, picturePath);
-                QFile::remove(picturePath);
-                saved = workbook->dynamicCall("SaveAs (const QString&)", QDir::toNativeSeparators(savedPath)).toBool();
-                delete sheet;
+    QString failure;
+    {
+        // Everything the run writes besides the report lives here and goes
+        // with it.
+        QTemporaryDir work(QDir::temp().absoluteFilePath(QStringLiteral("tovarek-report-XXXXXX")));
+        if (!work.isValid()) {
+            qWarning("accident report: no temporary folder: %s", qUtf8Printable(work.errorString()));
+            failure = QObject::tr("TQSTRING_REPORT_FAILED");
+        } else {
+            const ReportContent content {QDate::currentDate(), reportTextH12, reportTextW12, place, screenshot};
+            const QString savedPath = work.filePath(QStringLiteral("saved.xls"));
+            switch (fillReport(content, work, savedPath)) {
+            case ReportRun::NoProgram:
+                failure = QObject::tr("TQSTRING_REPORT_NO_PROGRAM");
+                break;
+            case ReportRun::NotSaved:
+                failure = QObject::tr("TQSTRING_REPORT_FAILED");
+                break;
+            case ReportRun::Saved:
+                if (!replaceWith(target, savedPath))
+                    failure = QObject::tr("TQSTRING_REPORT_NOT_WRITTEN");
+                break;
             }
-            delete worksheets;
         }
-        workbook->dynamicCall("Close()");
-        delete workbook;
     }
-    delete workbooks;
-    excel->dynamicCall("Quit()");
-    delete excel;
-
-    if (saved && replaceWith(target, savedPath))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
     QGuiApplication::restoreOverrideCursor();
+
+    if (!failure.isEmpty()) {
+        showReportMessage(this, QMessageBox::Warning,
+                          failure + QLatin1Char('\n')
+                              + QObject::tr("TQSTRING_REPORT_UNTOUCHED").arg(QDir::toNativeSeparators(target)));
+        return;
+    }
+    // Without a program for .xls files the report would seem to vanish.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+        showReportMessage(this, QMessageBox::Information,
+                          QObject::tr("TQSTRING_REPORT_SAVED").arg(QDir::toNativeSeparators(target)));
 }
