@@ -24,6 +24,7 @@
 #include "bench_util.h"
 #include "library/tq_main_window_link.h"
 #include "playback/tq_control_widget.h"
+#include "support/fake_xdg_mime.h"
 #include "support/save_dialog_answer.h"
 
 namespace {
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     if (!work.isValid() || runs < 1)
         return 1;
     UrlSink sink;
+    // The desktop's program for .xls files is the sink.
+    const fixture::FakeXdgMime xlsProgram(QStringLiteral("libreoffice-calc.desktop"));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "openUrl");
 
     TQMainWindowBase window;

@@ -20,6 +20,7 @@
 #include "library/tq_main_window_link.h"
 #include "platform/tq_ax_object.h"
 #include "playback/tq_control_widget.h"
+#include "support/fake_xdg_mime.h"
 #include "support/fixture_files.h"
 #include "support/office_picture.h"
 #include "support/office_tools.h"
@@ -199,6 +200,7 @@ private slots:
     void failureRoads();
     void unwritableTarget_data();
     void unwritableTarget();
+    void savedWithoutXlsProgram_data();
     void savedWithoutXlsProgram();
     void suffixRule_data();
     void suffixRule();
@@ -221,6 +223,8 @@ private:
     TQMainWindowBase *window = nullptr;
     TQControlWidget *panel = nullptr;
     std::unique_ptr<ReportDialogs> dialogs;
+    // The desktop has a program for .xls files: the handler below.
+    std::unique_ptr<fixture::FakeXdgMime> xlsProgram;
     QTranslator english;
     QList<QUrl> openedUrls;
     QTemporaryDir dir;
@@ -242,6 +246,8 @@ void tst_Report::initTestCase()
     savedTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
     // The desktop's program for .xls files is this test.
+    xlsProgram = std::make_unique<fixture::FakeXdgMime>(QStringLiteral("libreoffice-calc.desktop"));
+    QVERIFY(xlsProgram->isValid());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     // The dialog proposes the Documents folder where there is one.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
@@ -261,6 +267,7 @@ void tst_Report::cleanupTestCase()
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCoreApplication::removeTranslator(&english);
     dialogs.reset();
+    xlsProgram.reset();
     mainWindow = nullptr;
     delete window;
 }
@@ -483,19 +490,36 @@ void tst_Report::unwritableTarget()
     QFile::remove(notAFolder);
 }
 
+void tst_Report::savedWithoutXlsProgram_data()
+{
+    QTest::addColumn<bool>("opener");
+    // The desktop's opener starts, but the desktop names no program for the
+    // type: the opener would find none after the report counted as opened.
+    QTest::newRow("no program for .xls") << true;
+    // Nothing here to hand a file to at all.
+    QTest::newRow("no opener") << false;
+}
+
 // Saved, but the desktop has no program for .xls files: the user is told
 // where the report is.
 void tst_Report::savedWithoutXlsProgram()
 {
+    QFETCH(bool, opener);
     ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
     ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
     QTemporaryDir empty;
     QVERIFY2(empty.isValid(), "an empty folder to stand for PATH");
-    // No handler of ours and no desktop launcher to find.
-    ScopedEnv path("PATH", empty.path().toLocal8Bit());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    runReport(QStringLiteral("Moscow"), {userFile});
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    if (opener) {
+        fixture::FakeXdgMime noProgram {QString()};
+        QVERIFY(noProgram.isValid());
+        runReport(QStringLiteral("Moscow"), {userFile});
+    } else {
+        ScopedEnv path("PATH", empty.path().toLocal8Bit());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        runReport(QStringLiteral("Moscow"), {userFile});
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    }
+    QVERIFY(openedUrls.isEmpty());
     QCOMPARE(fixture::readFile(userFile), QByteArray("new report"));
     QCOMPARE(dialogs->messages,
              QStringList {QStringLiteral("The accident report was saved as ") + userFile

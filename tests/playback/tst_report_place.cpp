@@ -22,6 +22,7 @@
 #include "playback/tq_control_widget.h"
 #include "playback/tq_slider.h"
 #include "playback/tq_video_slider.h"
+#include "support/fake_xdg_mime.h"
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
 #include "support/save_dialog_answer.h"
@@ -65,6 +66,8 @@ private:
     TQMapWidget *map = nullptr;
     std::unique_ptr<TQVideoItem> trackItem;
     TQVideoItem *recording = nullptr;
+    // The desktop's program for .xls files is this test's openUrl.
+    std::unique_ptr<fixture::FakeXdgMime> xlsProgram;
 };
 
 void tst_ReportPlace::initTestCase()
@@ -79,6 +82,8 @@ void tst_ReportPlace::initTestCase()
     clip = clips::makeClip(dir.path(), QStringLiteral("20190101_120000.AVI"), spec, &error);
     QVERIFY2(!clip.isEmpty(), qPrintable(error));
 
+    xlsProgram = std::make_unique<fixture::FakeXdgMime>(QStringLiteral("libreoffice-calc.desktop"));
+    QVERIFY(xlsProgram->isValid());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     // The dialog opens in the Documents folder where there is one.
     QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
@@ -108,6 +113,7 @@ void tst_ReportPlace::initTestCase()
 void tst_ReportPlace::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    xlsProgram.reset();
     TQPlayer::instance()->stop();
     delete map;
     mainWindow = nullptr;

@@ -27,6 +27,7 @@
 #include "map/tq_map_widget.h"
 #include "media/av_player.h"
 #include "platform/tq_ax_object.h"
+#include "platform/tq_desktop_program.h"
 #include "playback/tq_overwrite_question.h"
 #include "services/tq_fit_rect.h"
 #include "services/tq_message_box.h"
@@ -304,7 +305,7 @@ void TQControlWidget::onSaveReportFile(QString place)
         return;
     }
     // Without a program for .xls files the report would seem to vanish.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+    if (!platform::desktopHasProgramFor(target) || !QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
         showReportMessage(this, QMessageBox::Information,
                           QObject::tr("TQSTRING_REPORT_SAVED").arg(QDir::toNativeSeparators(target)));
 }
