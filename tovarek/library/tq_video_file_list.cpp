@@ -13,6 +13,7 @@
 #include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
+#include "platform/tq_private_folder.h"
 
 std::atomic<bool> TQVideoFileList::cancelRequested(false);
 
@@ -290,8 +291,29 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
         urls->append(QUrl::fromLocalFile(line));
 
     file.close();
-    file.remove();
+    // The restart's list has done its work (the file itself, also when named
+    // through a link); a file the user named stays.
+    if (isRestartList(path))
+        QFile::remove(QFileInfo(path).canonicalFilePath());
     return true;
+}
+
+QString TQVideoFileList::restartListPath()
+{
+    const QString folder = platform::privateFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/view_file_list.txt");
+}
+
+bool TQVideoFileList::isRestartList(const QString &path)
+{
+    const QString own = restartListPath();
+    if (own.isEmpty())
+        return false;
+    // The same file however it is named (relative, through a link to it).
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath();
 }
 
 QString TQVideoFileList::typeName(int type)
