@@ -158,8 +158,7 @@ void tst_TQVideoFileList::initTestCase()
 {
     QVERIFY2(dir.isValid(), "a temporary folder is needed for the card trees");
     QVERIFY(runtime.isValid());
-    QVERIFY(QFile::setPermissions(runtime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     list = TQVideoFileList::instance();
     QVERIFY2(list == TQVideoFileList::instance(), "the list is one process-wide object");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/tq_instance_lock.h"
+#include "support/fixture_files.h"
 
 // The lock under test uses a key of its own per test, in a runtime folder of
 // the test's own, so that neither a real running viewer nor another test
@@ -178,8 +179,7 @@ void tst_TQInstanceLock::anotherAccountsLockIsApart()
     // Another account's instance: the same key under its own runtime folder.
     QTemporaryDir otherRuntime;
     QVERIFY(otherRuntime.isValid());
-    QVERIFY(QFile::setPermissions(otherRuntime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(otherRuntime.path()));
     QProcess *other = startHolder(otherRuntime.path());
     QCOMPARE(answerOf(other), QByteArray("locked"));
 
@@ -199,9 +199,8 @@ int main(int argc, char *argv[])
     // the holders.
     QTemporaryDir runtime;
     QTemporaryDir temporary;
-    if (!runtime.isValid() || !temporary.isValid())
+    if (!runtime.isValid() || !temporary.isValid() || !fixture::makeOwnerOnlyFolder(runtime.path()))
         return 1;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QCoreApplication app(argc, argv);

@@ -87,8 +87,7 @@ void tst_Application::initTestCase()
 {
     QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid(),
              "temporary folders needed for the program's state");
-    QVERIFY(QFile::setPermissions(runtime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     QVERIFY2(system.isValid(), "temporary folder for the fake system");
     QVERIFY(fixture::FakeSystem(system.path()).install());
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
@@ -352,8 +351,7 @@ void tst_Application::anotherAccountsCopyDoesNotRefuse()
     // temporary folder.
     QTemporaryDir otherRuntime;
     QVERIFY(otherRuntime.isValid());
-    QVERIFY(QFile::setPermissions(otherRuntime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(otherRuntime.path()));
     QProcess *other = start(QStringList(), otherRuntime.path());
     TQX11Windows::WindowId otherWindow = 0;
     QTRY_VERIFY_WITH_TIMEOUT((otherWindow = findWindow(other, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);

@@ -14,6 +14,7 @@
 #include "platform/tq_x11_windows.h"
 #include "support/camera_recording.h"
 #include "support/card_tree.h"
+#include "support/fixture_files.h"
 
 using platform::TQX11Windows;
 
@@ -84,8 +85,7 @@ void tst_Restart::initTestCase()
 {
     QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid() && card.isValid(),
              "temporary folders for the programs");
-    QVERIFY(QFile::setPermissions(runtime.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_RESTART_HELPER)).isExecutable(), TOVAREK_RESTART_HELPER);
     windows = std::make_unique<TQX11Windows>();
@@ -114,8 +114,7 @@ void tst_Restart::cleanup()
     }
     restarted = 0;
     QDir(runtime.path()).removeRecursively();
-    QDir().mkpath(runtime.path());
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fixture::makeOwnerOnlyFolder(runtime.path());
     QDir(temporary.path()).removeRecursively();
     QDir().mkpath(temporary.path());
     QDir(config.path()).removeRecursively();

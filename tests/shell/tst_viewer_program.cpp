@@ -130,8 +130,7 @@ void tst_ViewerProgram::playsTheCard()
     // A runtime folder of its own: the single-instance lock lives there,
     // apart from other programs the suite starts at the same time.
     const QString runtime = dir.filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temporary));
