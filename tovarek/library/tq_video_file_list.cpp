@@ -26,6 +26,17 @@ constexpr unsigned long kProgressPauseMs = 5;
 // most, a card holds some thousands of recordings).
 constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
 
+// Whether path names the restart's own list: the same file however it is
+// named (relative, through a link to it).
+bool isRestartList(const QString &path)
+{
+    const QString own = TQVideoFileList::restartListPath();
+    if (own.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath();
+}
+
 QStringList recordingSubFolders(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
@@ -304,16 +315,6 @@ QString TQVideoFileList::restartListPath()
     if (folder.isEmpty())
         return QString();
     return folder + QStringLiteral("/view_file_list.txt");
-}
-
-bool TQVideoFileList::isRestartList(const QString &path)
-{
-    const QString own = restartListPath();
-    if (own.isEmpty())
-        return false;
-    // The same file however it is named (relative, through a link to it).
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath();
 }
 
 QString TQVideoFileList::typeName(int type)

@@ -76,7 +76,6 @@ public:
     // private folder, which no other account can write to. Empty when there
     // is no such folder.
     static QString restartListPath();
-    static bool isRestartList(const QString &path);
 
     static QString typeName(int type);
     static QString typeFolderName(int type);
