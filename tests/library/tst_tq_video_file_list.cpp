@@ -150,11 +150,16 @@ private:
     TQMainWindowBase *window = nullptr;
     QStringList log;
     QTemporaryDir dir;
+    // The user's private folder, where the restart's list lives.
+    QTemporaryDir runtime;
 };
 
 void tst_TQVideoFileList::initTestCase()
 {
     QVERIFY2(dir.isValid(), "a temporary folder is needed for the card trees");
+    QVERIFY(runtime.isValid());
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     list = TQVideoFileList::instance();
     QVERIFY2(list == TQVideoFileList::instance(), "the list is one process-wide object");
     QCOMPARE(list->groups.size(), recordingGroupTypes.size());
@@ -676,33 +681,58 @@ void tst_TQVideoFileList::loadListFile_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("where");
 
-    QTest::newRow("one path") << QByteArray("/CARD/DCIM/A.AVI") << QStringList {"/CARD/DCIM/A.AVI"};
+    QTest::newRow("one path") << QByteArray("/CARD/DCIM/A.AVI") << QStringList {"/CARD/DCIM/A.AVI"} << "own";
     QTest::newRow("blank lines skipped") << QByteArray("\n/CARD/DCIM/A.AVI\n\n\n/CARD/EVENT/B.AVI\n\n")
-                                         << QStringList {"/CARD/DCIM/A.AVI", "/CARD/EVENT/B.AVI"};
+                                         << QStringList {"/CARD/DCIM/A.AVI", "/CARD/EVENT/B.AVI"} << "own";
     QTest::newRow("written on Windows") << QByteArray("/CARD/DCIM/A.AVI\r\n/CARD/DCIM/B.AVI")
-                                        << QStringList {"/CARD/DCIM/A.AVI", "/CARD/DCIM/B.AVI"};
-    QTest::newRow("spaces kept") << QByteArray(" /CARD/DCIM/A B.AVI \n") << QStringList {" /CARD/DCIM/A B.AVI "};
-    QTest::newRow("empty file") << QByteArray() << QStringList();
+                                        << QStringList {"/CARD/DCIM/A.AVI", "/CARD/DCIM/B.AVI"} << "own";
+    QTest::newRow("spaces kept") << QByteArray(" /CARD/DCIM/A B.AVI \n") << QStringList {" /CARD/DCIM/A B.AVI "}
+                                 << "own";
+    QTest::newRow("empty file") << QByteArray() << QStringList() << "own";
     const QByteArray local = QString::fromUtf8("/KARTE/\xC3\x9C"
                                                "BER.AVI")
                                  .toLocal8Bit();
-    QTest::newRow("local 8-bit") << local << QStringList {QString::fromLocal8Bit(local)};
+    QTest::newRow("local 8-bit") << local << QStringList {QString::fromLocal8Bit(local)} << "own";
+    QTest::newRow("named through a link")
+        << QByteArray("/CARD/DCIM/A.AVI") << QStringList {"/CARD/DCIM/A.AVI"} << "link";
+    QTest::newRow("a list of the user's: read, kept")
+        << QByteArray("/CARD/DCIM/A.AVI\n") << QStringList {"/CARD/DCIM/A.AVI"} << "elsewhere";
 }
 
 void tst_TQVideoFileList::loadListFile()
 {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, expected);
+    QFETCH(QString, where);
 
-    const QString path = dir.filePath(QStringLiteral("view_file_list.txt"));
-    QVERIFY(fixture::writeFile(path, text));
+    const QString own = TQVideoFileList::restartListPath();
+    QCOMPARE(own, runtime.filePath(QStringLiteral("view_file_list.txt")));
+    // The restart's own list, the same file named through a link, or a file
+    // of the user's of the same name elsewhere.
+    const bool restartList = where != QLatin1String("elsewhere");
+    const QString file = restartList ? own : dir.filePath(QStringLiteral("view_file_list.txt"));
+    QVERIFY(fixture::writeFile(file, text));
+    QString path = file;
+    if (where == QLatin1String("link")) {
+        path = dir.filePath(QStringLiteral("list-link.txt"));
+        QFile::remove(path);
+        QVERIFY(QFile::link(own, path));
+    }
     QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/left/over.avi"))};
 
     QVERIFY(TQVideoFileList::loadListFile(path, &urls));
 
     QCOMPARE(pathsOf(urls), expected);
-    QVERIFY2(!QFile::exists(path), "the list file is deleted once read");
+    if (restartList) {
+        QVERIFY2(!QFile::exists(file), "the restart's list is deleted once read");
+    } else {
+        QCOMPARE(fixture::readFile(file), text);
+        QFile::remove(file);
+    }
+    if (path != file)
+        QFile::remove(path);
 }
 
 void tst_TQVideoFileList::loadListFileMissing()
@@ -740,8 +770,7 @@ void tst_TQVideoFileList::restartRoundTrip()
     const QStringList before = itemPaths(list->groups.at(0)) + itemPaths(list->groups.at(1));
     QCOMPARE(before.size(), 3);
 
-    const QString listFile = dir.filePath(QStringLiteral("restart-list/view_file_list.txt"));
-    QVERIFY(QDir().mkpath(QFileInfo(listFile).absolutePath()));
+    const QString listFile = TQVideoFileList::restartListPath();
     QVERIFY(list->saveListFile(listFile));
 
     resetList();

@@ -1,54 +1,36 @@
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 #include "platform/tq_instance_lock.h"
-#include "support/lock_leftovers.h"
+#include "support/fixture_files.h"
 
-// The lock under test uses a key of its own per run, so that neither a real
-// running viewer nor another test program shares its segment.
+// The lock under test uses a key of its own per test, in a runtime folder of
+// the test's own, so that neither a real running viewer nor another test
+// program shares it.
 //
 // A second process is this test program started with "--hold KEY": it takes
 // the lock, prints "locked" or "refused", and keeps it until its standard
-// input closes or says anything.
+// input closes or says anything. It finds the lock through XDG_RUNTIME_DIR,
+// as the program does: a holder given another runtime folder stands for
+// another account.
 
 namespace {
 
 int holdLock(const QString &key)
 {
-    QSharedMemory memory(key);
-    const bool locked = platform::lockInstance(&memory);
+    platform::TQInstanceLock lock(key);
+    const bool locked = lock.lock();
     std::fputs(locked ? "locked\n" : "refused\n", stdout);
     std::fflush(stdout);
     char line[16];
     (void)std::fgets(line, sizeof line, stdin);
     return locked ? 0 : 1;
-}
-
-// Attachments of the System V segment behind `key`, or -1 when it does not
-// exist. Asked of the kernel directly: attaching through Qt would change what
-// is being looked at.
-int attachmentCount(const QString &key)
-{
-    QSharedMemory memory(key);
-    const QByteArray path = QFile::encodeName(memory.nativeKey());
-    const key_t ipcKey = ::ftok(path.constData(), 'Q');
-    if (ipcKey == -1)
-        return -1;
-    const int id = ::shmget(ipcKey, 0, 0400);
-    if (id == -1)
-        return -1;
-    struct shmid_ds info;
-    if (::shmctl(id, IPC_STAT, &info) != 0)
-        return -1;
-    return int(info.shm_nattch);
 }
 
 } // namespace
@@ -62,12 +44,16 @@ private slots:
     void cleanup();
     void freeKeyIsTakenOnce();
     void liveHolderRefusesEveryProbe();
-    void exitedHolderFreesTheKey();
-    void killedHolderLeavesNoLock();
-    void racingStartsOverALeftoverGiveOneHolder();
+    void endedHolderFreesTheKey_data();
+    void endedHolderFreesTheKey();
+    void racingStartsGiveOneHolder();
+    void anotherAccountsLockIsApart();
 
 private:
-    std::unique_ptr<QProcess> startHolder();
+    // A holder started with `runtime` as its runtime folder (the test's own
+    // when empty).
+    QProcess *startHolder(const QString &runtime = QString());
+    QByteArray answerOf(QProcess *holder);
     QString key;
     std::vector<std::unique_ptr<QProcess>> holders;
 };
@@ -85,117 +71,138 @@ void tst_TQInstanceLock::cleanup()
         holder->waitForFinished();
     }
     holders.clear();
-    fixture::removeLockLeftovers(QDir::tempPath());
 }
 
-std::unique_ptr<QProcess> tst_TQInstanceLock::startHolder()
+QProcess *tst_TQInstanceLock::startHolder(const QString &runtime)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!runtime.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        process->setProcessEnvironment(environment);
+    }
     process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), key});
-    return process;
+    holders.push_back(std::move(process));
+    return holders.back().get();
+}
+
+QByteArray tst_TQInstanceLock::answerOf(QProcess *holder)
+{
+    while (!holder->canReadLine()) {
+        if (!holder->waitForReadyRead(30000))
+            return QByteArray("no answer");
+    }
+    return holder->readLine().trimmed();
 }
 
 void tst_TQInstanceLock::freeKeyIsTakenOnce()
 {
-    QSharedMemory first(key);
-    QVERIFY2(platform::lockInstance(&first), "a free key gives the lock");
-    QCOMPARE(first.size(), 1);
+    platform::TQInstanceLock first(key);
+    QVERIFY2(first.lock(), "a free key gives the lock");
+    QVERIFY(first.isLocked());
 
-    QSharedMemory second(key);
-    QVERIFY2(!platform::lockInstance(&second), "the holder's segment refuses a second taker");
-    QVERIFY2(!second.isAttached(), "a refused probe keeps no attachment");
+    platform::TQInstanceLock second(key);
+    QVERIFY2(!second.lock(), "the holder refuses a second taker");
+    QVERIFY(!second.isLocked());
 
-    first.detach();
-    QCOMPARE(attachmentCount(key), -1);
-    QSharedMemory third(key);
-    QVERIFY2(platform::lockInstance(&third), "detaching the holder frees the key");
+    first.unlock();
+    platform::TQInstanceLock third(key);
+    QVERIFY2(third.lock(), "letting go frees the key");
+
+    // Everything lives in the user's own folder; the shared temporary folder
+    // stays as it was.
+    QVERIFY(QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + key + ".lock"));
+    QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void tst_TQInstanceLock::liveHolderRefusesEveryProbe()
 {
-    holders.push_back(startHolder());
-    QProcess *holder = holders.back().get();
-    QVERIFY2(holder->waitForReadyRead(), "the holder reports");
-    QCOMPARE(holder->readLine().trimmed(), QByteArray("locked"));
+    QProcess *holder = startHolder();
+    QCOMPARE(answerOf(holder), QByteArray("locked"));
 
-    // The stale-segment sweep must not take a live holder's segment away:
-    // every probe is refused, however often.
+    // Refused at once, however often: a probe never waits for the holder.
     for (int i = 0; i < 3; ++i) {
-        QSharedMemory probe(key);
-        QVERIFY2(!platform::lockInstance(&probe), "a live holder keeps the lock");
+        platform::TQInstanceLock probe(key);
+        QVERIFY2(!probe.lock(), "a live holder keeps the lock");
     }
-    QCOMPARE(attachmentCount(key), 1);
+    QCOMPARE(holder->state(), QProcess::Running);
 }
 
-void tst_TQInstanceLock::exitedHolderFreesTheKey()
+void tst_TQInstanceLock::endedHolderFreesTheKey_data()
 {
-    holders.push_back(startHolder());
-    QProcess *holder = holders.back().get();
-    QVERIFY(holder->waitForReadyRead());
-    QCOMPARE(holder->readLine().trimmed(), QByteArray("locked"));
-    holder->write("exit\n");
-    holder->closeWriteChannel();
-    QVERIFY(holder->waitForFinished());
-    QCOMPARE(holder->exitCode(), 0);
-
-    QCOMPARE(attachmentCount(key), -1);
-    QSharedMemory next(key);
-    QVERIFY2(platform::lockInstance(&next),
-             qPrintable(QStringLiteral("the key is free after the holder ended: ") + next.errorString()));
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("exited") << false;
+    QTest::newRow("killed") << true;
 }
 
-void tst_TQInstanceLock::killedHolderLeavesNoLock()
+void tst_TQInstanceLock::endedHolderFreesTheKey()
 {
-    holders.push_back(startHolder());
-    QProcess *holder = holders.back().get();
-    QVERIFY(holder->waitForReadyRead());
-    QCOMPARE(holder->readLine().trimmed(), QByteArray("locked"));
-    holder->kill();
-    QVERIFY(holder->waitForFinished());
-
-    QCOMPARE(attachmentCount(key), 0);
-    QSharedMemory next(key);
-    QVERIFY2(platform::lockInstance(&next), "a segment left by a killed holder does not refuse the next start");
-    QCOMPARE(attachmentCount(key), 1);
-}
-
-void tst_TQInstanceLock::racingStartsOverALeftoverGiveOneHolder()
-{
-    {
-        holders.push_back(startHolder());
-        QProcess *holder = holders.back().get();
-        QVERIFY(holder->waitForReadyRead());
-        QCOMPARE(holder->readLine().trimmed(), QByteArray("locked"));
+    QFETCH(bool, killed);
+    QProcess *holder = startHolder();
+    QCOMPARE(answerOf(holder), QByteArray("locked"));
+    if (killed) {
         holder->kill();
-        QVERIFY(holder->waitForFinished());
-        holders.clear();
-        QCOMPARE(attachmentCount(key), 0);
+    } else {
+        holder->write("exit\n");
+        holder->closeWriteChannel();
     }
+    QVERIFY(holder->waitForFinished());
+
+    platform::TQInstanceLock next(key);
+    QVERIFY2(next.lock(), "the key is free once its holder has ended");
+}
+
+void tst_TQInstanceLock::racingStartsGiveOneHolder()
+{
+    // A holder killed first leaves its lock file behind, as a crash would.
+    QProcess *killed = startHolder();
+    QCOMPARE(answerOf(killed), QByteArray("locked"));
+    killed->kill();
+    QVERIFY(killed->waitForFinished());
 
     constexpr int starts = 6;
+    std::vector<QProcess *> racing;
     for (int i = 0; i < starts; ++i)
-        holders.push_back(startHolder());
+        racing.push_back(startHolder());
     int locked = 0;
-    for (auto &holder : holders) {
-        QVERIFY(holder->waitForReadyRead());
-        const QByteArray answer = holder->readLine().trimmed();
+    for (QProcess *holder : racing) {
+        const QByteArray answer = answerOf(holder);
         QVERIFY2(answer == "locked" || answer == "refused", answer.constData());
         locked += answer == "locked";
     }
     QCOMPARE(locked, 1);
 }
 
+void tst_TQInstanceLock::anotherAccountsLockIsApart()
+{
+    // Another account's instance: the same key under its own runtime folder.
+    QTemporaryDir otherRuntime;
+    QVERIFY(otherRuntime.isValid());
+    QVERIFY(fixture::makeOwnerOnlyFolder(otherRuntime.path()));
+    QProcess *other = startHolder(otherRuntime.path());
+    QCOMPARE(answerOf(other), QByteArray("locked"));
+
+    platform::TQInstanceLock mine(key);
+    QVERIFY2(mine.lock(), "another account's running instance does not refuse this user's start");
+    QProcess *second = startHolder();
+    QCOMPARE(answerOf(second), QByteArray("refused"));
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0)
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0) {
+        QCoreApplication app(argc, argv);
         return holdLock(QString::fromLocal8Bit(argv[2]));
-    // A temporary folder of the test's own for the key files, inherited by
-    // the holders, so that the cleanup sweeps only what this run made.
-    QTemporaryDir keyFolder;
-    if (!keyFolder.isValid())
+    }
+    // A runtime folder and a temporary folder of the test's own, inherited by
+    // the holders.
+    QTemporaryDir runtime;
+    QTemporaryDir temporary;
+    if (!runtime.isValid() || !temporary.isValid() || !fixture::makeOwnerOnlyFolder(runtime.path()))
         return 1;
-    qputenv("TMPDIR", QFile::encodeName(keyFolder.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QCoreApplication app(argc, argv);
     tst_TQInstanceLock test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@ private slots:
     void checkOpenForReading_data();
     void checkOpenForReading();
     void writerGoneOpensAgain();
+    void writerBreakingTheLeaseLeavesUsRunning();
 };
 
 namespace {
@@ -110,6 +113,40 @@ void tst_TQOpenCheck::writerGoneOpensAgain()
     // A writer of our own after the check is not refused by a leftover lease.
     QFile writer(path);
     QVERIFY(writer.open(QIODevice::Append));
+}
+
+void tst_TQOpenCheck::writerBreakingTheLeaseLeavesUsRunning()
+{
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder needed for the recording under test");
+    const QString path = dir.filePath(QStringLiteral("20240101_120000.AVI"));
+    QVERIFY(fixture::writeFile(path, "RIFF"));
+
+    // What the program does at start; the check's lease is held for too short
+    // a moment to be broken on purpose, so the test holds one the same way
+    // and keeps it until a writer has broken it.
+    platform::ignoreLeaseBreakSignal();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd != -1);
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        ::close(fd);
+        QFAIL("a read lease on a file of our own in the temporary folder");
+    }
+
+    // The writer's open waits for the lease to go; the kernel sends SIGIO to
+    // this process as the break begins, and the lease then reads as going.
+    QProcess writer;
+    writer.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$1\" && echo opened"), QStringLiteral("sh"), path});
+    QVERIFY(writer.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(::fcntl(fd, F_GETLEASE), F_UNLCK, 20000);
+
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    QVERIFY2(writer.waitForFinished(20000), "the writer gets the file once the lease is gone");
+    QCOMPARE(writer.readAllStandardOutput().trimmed(), QByteArray("opened"));
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(fixture::readFile(path), QByteArray("RIFF"));
 }
 
 QTEST_GUILESS_MAIN(tst_TQOpenCheck)

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -16,16 +17,16 @@
 #include "platform/tq_x11_windows.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
-#include "support/lock_leftovers.h"
 #include "support/process_window.h"
 #include "support/x_client.h"
 
 using platform::TQX11Windows;
 
 // The program as a user meets it: the real executable started on a private
-// X display without a window manager. Every copy gets the same settings and
-// temporary folders of the test's own, so copies see each other's lock and
-// nothing outside the test is touched. The program's boxes are closed the way
+// X display without a window manager. Every copy gets the same settings,
+// runtime and temporary folders of the test's own, so copies see each
+// other's lock and nothing outside the test is touched; a copy given another
+// runtime folder stands for another account's. The program's boxes are closed the way
 // a user closes them, with a close request to their window. The card
 // detection looks at an empty fake system, so no card of the machine counts;
 // a plain start is given an empty list file, which loads nothing and leaves
@@ -53,10 +54,15 @@ private slots:
     void otherArgumentsStartNormally_data();
     void otherArgumentsStartNormally();
     void killedCopyLeavesNoLock();
+    void anotherAccountsCopyDoesNotRefuse();
+    void leaseSignalLeavesItRunning();
     void cleanupTestCase();
 
 private:
-    QProcess *start(const QStringList &arguments = QStringList());
+    // `runtimeFolder` empty: the test's own runtime folder.
+    QProcess *start(const QStringList &arguments = QStringList(), const QString &runtimeFolder = QString());
+    // Closes the window of a running copy and expects a normal end.
+    void closeAndExpectNormalEnd(QProcess *process, TQX11Windows::WindowId window);
     // The visible window of `process` titled `title` (any title when null).
     TQX11Windows::WindowId findWindow(QProcess *process, const QString &title = QString());
     // A visible window of the process other than `main`.
@@ -69,6 +75,7 @@ private:
     QString topDescription();
 
     QTemporaryDir config;
+    QTemporaryDir runtime;
     QTemporaryDir temporary;
     QTemporaryDir system;
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -78,7 +85,9 @@ private:
 
 void tst_Application::initTestCase()
 {
-    QVERIFY2(config.isValid() && temporary.isValid(), "temporary folders needed for the program's state");
+    QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid(),
+             "temporary folders needed for the program's state");
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     QVERIFY2(system.isValid(), "temporary folder for the fake system");
     QVERIFY(fixture::FakeSystem(system.path()).install());
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
@@ -106,23 +115,23 @@ void tst_Application::cleanup()
         }
     }
     processes.clear();
-    fixture::removeLockLeftovers(temporary.path());
     QDir(config.path()).removeRecursively();
     QDir().mkpath(config.path());
 }
 
-QProcess *tst_Application::start(const QStringList &arguments)
+QProcess *tst_Application::start(const QStringList &arguments, const QString &runtimeFolder)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.isEmpty() ? runtime.path() : runtimeFolder);
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QStringList args = arguments;
     if (args.isEmpty()) {
-        // Read and deleted by each start, so written afresh.
+        // An empty list: nothing to load and no folder dialog.
         const QString list = temporary.filePath(QStringLiteral("empty_list.txt"));
         fixture::writeFile(list, QByteArray());
         args << list;
@@ -215,6 +224,8 @@ void tst_Application::firstStartShowsTheWindow()
     QVERIFY2(stored.contains(QStringLiteral("geometry")), "closing kept the geometry in the settings");
     QVERIFY2(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("ZK_Ostrel"))),
              "nothing lands in the working folder");
+    QVERIFY2(QFileInfo::exists(temporary.filePath(QStringLiteral("empty_list.txt"))),
+             "a list the user named is read, not deleted");
 }
 
 void tst_Application::secondStartRaisesTheFirst()
@@ -323,6 +334,48 @@ void tst_Application::killedCopyLeavesNoLock()
     QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(next)) != 0, "the next start shows a window", kStartTimeoutMs);
     QCOMPARE(windows->title(window), QStringLiteral("ZK_Ostrel"));
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void tst_Application::closeAndExpectNormalEnd(QProcess *process, TQX11Windows::WindowId window)
+{
+    windows->requestClose(window);
+    windows->sync();
+    QVERIFY2(process->waitForFinished(kStartTimeoutMs), "closing the window ends the copy");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+}
+
+void tst_Application::anotherAccountsCopyDoesNotRefuse()
+{
+    // Another account's copy: its own runtime folder, the same shared
+    // temporary folder.
+    QTemporaryDir otherRuntime;
+    QVERIFY(otherRuntime.isValid());
+    QVERIFY(fixture::makeOwnerOnlyFolder(otherRuntime.path()));
+    QProcess *other = start(QStringList(), otherRuntime.path());
+    TQX11Windows::WindowId otherWindow = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((otherWindow = findWindow(other, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+
+    QProcess *mine = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((window = findWindow(mine, QStringLiteral("ZK_Ostrel"))) != 0,
+                              "this user's start is not refused by another account's copy", kStartTimeoutMs);
+    QCOMPARE(other->state(), QProcess::Running);
+    closeAndExpectNormalEnd(mine, window);
+    closeAndExpectNormalEnd(other, otherWindow);
+}
+
+void tst_Application::leaseSignalLeavesItRunning()
+{
+    QProcess *copy = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(copy, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+
+    // What the kernel sends when a writer breaks the open test's lease. The
+    // signal is pending once kill returns, so a copy that handles the close
+    // request after it has come through it.
+    QCOMPARE(::kill(pid_t(copy->processId()), SIGIO), 0);
+    closeAndExpectNormalEnd(copy, window);
 }
 
 void tst_Application::cleanupTestCase()

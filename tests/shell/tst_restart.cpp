@@ -14,7 +14,7 @@
 #include "platform/tq_x11_windows.h"
 #include "support/camera_recording.h"
 #include "support/card_tree.h"
-#include "support/lock_leftovers.h"
+#include "support/fixture_files.h"
 
 using platform::TQX11Windows;
 
@@ -23,7 +23,8 @@ using platform::TQX11Windows;
 // start-up) picks another language and accepts the restart; the real program
 // must then start in its place, take the single-instance lock that the first
 // process still held a moment before, and get the recording list as its only
-// argument. Both share the test's settings and temporary folders.
+// argument. Both share the test's settings, runtime and temporary folders;
+// the list lives in the runtime folder, the user's own.
 
 namespace {
 
@@ -73,6 +74,7 @@ private:
     TQX11Windows::WindowId findProgramWindow(quint32 except, quint32 *pid);
 
     QTemporaryDir config;
+    QTemporaryDir runtime;
     QTemporaryDir temporary;
     QTemporaryDir card;
     std::unique_ptr<TQX11Windows> windows;
@@ -81,7 +83,9 @@ private:
 
 void tst_Restart::initTestCase()
 {
-    QVERIFY2(config.isValid() && temporary.isValid() && card.isValid(), "temporary folders for the programs");
+    QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid() && card.isValid(),
+             "temporary folders for the programs");
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_RESTART_HELPER)).isExecutable(), TOVAREK_RESTART_HELPER);
     windows = std::make_unique<TQX11Windows>();
@@ -109,7 +113,8 @@ void tst_Restart::cleanup()
         QTRY_VERIFY_WITH_TIMEOUT(!processRuns(restarted), kTimeoutMs);
     }
     restarted = 0;
-    fixture::removeLockLeftovers(temporary.path());
+    QDir(runtime.path()).removeRecursively();
+    fixture::makeOwnerOnlyFolder(runtime.path());
     QDir(temporary.path()).removeRecursively();
     QDir().mkpath(temporary.path());
     QDir(config.path()).removeRecursively();
@@ -161,7 +166,7 @@ void tst_Restart::restartHandsOverTheList()
         paths << QDir(card.path()).filePath(name);
     }
     QVERIFY(fixture::makeTree(card.path(), tree));
-    const QString listFile = listFileIn(temporary.path());
+    const QString listFile = listFileIn(runtime.path());
     if (obstacle == QLatin1String("old list"))
         QVERIFY(QFile(listFile).open(QIODevice::WriteOnly));
     if (obstacle == QLatin1String("folder"))
@@ -177,6 +182,7 @@ void tst_Restart::restartHandsOverTheList()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
     if (!systemLocale.isEmpty()) {
         environment.insert(QStringLiteral("LC_ALL"), systemLocale);
@@ -187,10 +193,14 @@ void tst_Restart::restartHandsOverTheList()
 
     // The list file lives from its writing until the new process reads it,
     // at least the 2 s the first process waits: what it held is caught on
-    // the way.
+    // the way. Nothing of it may show in the shared temporary folder, where
+    // another account could make the file first.
     QByteArray listSeen;
+    bool listInSharedFolder = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
+        if (QFileInfo::exists(listFileIn(temporary.path())))
+            listInSharedFolder = true;
         QFile file(listFile);
         if (QFileInfo(listFile).isFile() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
@@ -230,6 +240,7 @@ void tst_Restart::restartHandsOverTheList()
     }
     if (obstacle == QLatin1String("folder"))
         QVERIFY(QFileInfo(listFile).isDir());
+    QVERIFY2(!listInSharedFolder, "the list is never written to the shared temporary folder");
 
     QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("language_option")).toInt(), pick);

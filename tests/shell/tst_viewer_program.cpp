@@ -127,8 +127,11 @@ void tst_ViewerProgram::playsTheCard()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("TOVAREK_MAP_PROBE_URL"), QStringLiteral("http://127.0.0.1:1/"));
-    // A temporary folder of its own: the single-instance lock's key file
-    // lives there, apart from other programs the suite starts at the same time.
+    // A runtime folder of its own: the single-instance lock lives there,
+    // apart from other programs the suite starts at the same time.
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QVERIFY(fixture::makeOwnerOnlyFolder(runtime));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     const QString temporary = dir.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(temporary));
     environment.insert(QStringLiteral("TMPDIR"), temporary);

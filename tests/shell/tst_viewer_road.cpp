@@ -58,6 +58,8 @@ constexpr int kLoadTimeoutMs = 60000;
 // Where the list file of the list-file function lies; the program reads its
 // argument at the first show, so the file is made after the application.
 QString listFilePath;
+// The recordings the command-line function names, made the same way.
+QStringList namedRecordings;
 
 #define REQUIRE_VIEWER_TOOLS(needCard)                                                                                 \
     do {                                                                                                               \
@@ -154,6 +156,7 @@ class tst_ViewerRoad : public QObject
 private slots:
     void initTestCase();
     void listFileLoadsWithoutPlaying();
+    void namedRecordingsPlay();
     void cardPlaysThroughTheGroup();
     void droppedFolderPlays();
     void loadRunsNeverBlock();
@@ -182,8 +185,8 @@ void tst_ViewerRoad::listFileLoadsWithoutPlaying()
         fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("card")), 2, 0, fixture::ViewerRecording(), &error);
     QVERIFY2(!paths.isEmpty(), qPrintable(error));
     // The second line names the first recording again: a duplicate.
-    QVERIFY(
-        fixture::writeFile(listFilePath, (paths.at(0) + '\n' + paths.at(1) + '\n' + paths.at(0) + '\n').toLocal8Bit()));
+    const QByteArray listText = (paths.at(0) + '\n' + paths.at(1) + '\n' + paths.at(0) + '\n').toLocal8Bit();
+    QVERIFY(fixture::writeFile(listFilePath, listText));
     QCOMPARE(QCoreApplication::arguments().size(), 2);
 
     ModalWatcher watcher;
@@ -211,6 +214,46 @@ void tst_ViewerRoad::listFileLoadsWithoutPlaying()
     QVERIFY(!TQPlayer::instance()->avPlayer()->isLoaded());
     QVERIFY(window->isEnabled());
     QVERIFY(panel->isEnabled());
+    // Only the restart's own list goes once read; this one is the user's.
+    QCOMPARE(fixture::readFile(listFilePath), listText);
+}
+
+void tst_ViewerRoad::namedRecordingsPlay()
+{
+    // What a desktop's "Open with" does: the recordings themselves on the
+    // command line. They load as a drop of them would, the first plays, and
+    // neither is read as a list nor touched.
+    REQUIRE_VIEWER_TOOLS(false);
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    QList<QByteArray> before;
+    for (const QString &path : namedRecordings) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY2(fixture::makeViewerRecording(path, fixture::ViewerRecording(), &error), qPrintable(error));
+        before << fixture::readFile(path);
+    }
+    QCOMPARE(QCoreApplication::arguments().mid(1), namedRecordings);
+
+    ModalWatcher watcher;
+    TQPlayer *player = TQPlayer::instance();
+    QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
+    QSignalSpy ended(TQVideoFileList::instance(), &TQVideoFileList::listUpdateEnd);
+    QVERIFY(loaded.isValid() && ended.isValid());
+    fixture::startViewer();
+
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(itemOf(loaded, 0)->path, upperPath(namedRecordings.at(0)));
+    QVERIFY(player->avPlayer()->isPlaying());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), true);
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QVERIFY(list->currentGroup);
+    QCOMPARE(list->currentGroup->items.size(), namedRecordings.size());
+    QCOMPARE(watcher.folderDialogs, 0);
+    QCOMPARE(watcher.boxTexts, QStringList());
+    for (int i = 0; i < namedRecordings.size(); ++i)
+        QVERIFY2(fixture::readFile(namedRecordings.at(i)) == before.at(i), qPrintable(namedRecordings.at(i)));
 }
 
 void tst_ViewerRoad::cardPlaysThroughTheGroup()
@@ -458,7 +501,7 @@ void tst_ViewerRoad::loadRunsNeverBlock()
 
 int main(int argc, char *argv[])
 {
-    const QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"),
+    const QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"), QStringLiteral("namedRecordingsPlay"),
                                    QStringLiteral("cardPlaysThroughTheGroup"), QStringLiteral("droppedFolderPlays"),
                                    QStringLiteral("loadRunsNeverBlock")};
     QStringList given;
@@ -488,6 +531,16 @@ int main(int argc, char *argv[])
     QVector<char *> appArgv {program.data()};
     if (given.contains(QStringLiteral("listFileLoadsWithoutPlaying")))
         appArgv << listArgument.data();
+    QList<QByteArray> recordingArguments;
+    if (given.contains(QStringLiteral("namedRecordingsPlay"))) {
+        for (int index : {0, 1}) {
+            namedRecordings << listDir.filePath(QStringLiteral("named/DCIM/100MEDIA/")
+                                                + fixture::viewerRecordingName(index));
+            recordingArguments << QFile::encodeName(namedRecordings.constLast());
+        }
+        for (QByteArray &argument : recordingArguments)
+            appArgv << argument.data();
+    }
     appArgv << nullptr;
     int appArgc = appArgv.size() - 1;
     QApplication app(appArgc, appArgv.data());

@@ -12,6 +12,9 @@ bool writeFile(const QString &path, const QByteArray &data);
 QByteArray readFile(const QString &path);
 // SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray fileHash(const QString &path);
+// Makes the folder (when missing) with mode 0700, as a runtime folder
+// (XDG_RUNTIME_DIR) must be.
+bool makeOwnerOnlyFolder(const QString &path);
 
 // A real temporary file holding bytes, opened "rb" like the readers expect
 // (real-file semantics: seeking past the end succeeds, reads then come up

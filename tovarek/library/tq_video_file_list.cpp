@@ -13,6 +13,7 @@
 #include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
+#include "platform/tq_private_folder.h"
 
 std::atomic<bool> TQVideoFileList::cancelRequested(false);
 
@@ -24,6 +25,17 @@ constexpr unsigned long kProgressPauseMs = 5;
 // Far above any list the restart writes (a path is a few hundred bytes at
 // most, a card holds some thousands of recordings).
 constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
+
+// Whether path names the restart's own list: the same file however it is
+// named (relative, through a link to it).
+bool isRestartList(const QString &path)
+{
+    const QString own = TQVideoFileList::restartListPath();
+    if (own.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath();
+}
 
 QStringList recordingSubFolders(const QString &folder)
 {
@@ -290,8 +302,19 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
         urls->append(QUrl::fromLocalFile(line));
 
     file.close();
-    file.remove();
+    // The restart's list has done its work (the file itself, also when named
+    // through a link); a file the user named stays.
+    if (isRestartList(path))
+        QFile::remove(QFileInfo(path).canonicalFilePath());
     return true;
+}
+
+QString TQVideoFileList::restartListPath()
+{
+    const QString folder = platform::privateFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/view_file_list.txt");
 }
 
 QString TQVideoFileList::typeName(int type)

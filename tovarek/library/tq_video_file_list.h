@@ -69,7 +69,13 @@ public:
     static void scanFolders(QString folder, QList<QUrl> *urls);
 
     bool saveListFile(QString path);
+    // Deletes the file once read only when it is the restart's own list
+    // (restartListPath); any other file named as a list is left as it was.
     static bool loadListFile(QString path, QList<QUrl> *urls);
+    // Where the restart writes its list: "view_file_list.txt" in the user's
+    // private folder, which no other account can write to. Empty when there
+    // is no such folder.
+    static QString restartListPath();
 
     static QString typeName(int type);
     static QString typeFolderName(int type);

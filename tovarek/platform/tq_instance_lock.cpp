@@ -6,62 +6,51 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QSharedMemory>
+
+#include "platform/tq_private_folder.h"
 
 namespace platform {
 
-namespace {
+TQInstanceLock::TQInstanceLock(const QString &key)
+    : key(key)
+{ }
 
-// An exclusive flock on a file beside the segment's key file, held for the
-// span of one lock attempt. The kernel drops it when the process ends, however
-// it ends, so a killed start never blocks the next one.
-class StartTurn
+TQInstanceLock::~TQInstanceLock()
 {
-public:
-    explicit StartTurn(const QString &path)
-    {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd == -1)
-            return;
-        int result;
-        do {
-            result = ::flock(fd, LOCK_EX);
-        } while (result == -1 && errno == EINTR);
-        if (result == -1) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    ~StartTurn()
-    {
-        if (fd != -1)
-            ::close(fd);
-    }
-    StartTurn(const StartTurn &) = delete;
-    StartTurn &operator=(const StartTurn &) = delete;
+    unlock();
+}
 
-private:
-    int fd = -1;
-};
-
-} // namespace
-
-bool lockInstance(QSharedMemory *memory)
+bool TQInstanceLock::lock()
 {
-    // Starts take turns: a probe's short-lived attachment would otherwise make
-    // a start racing over a leftover segment believe a live holder exists, and
-    // both would give up. Without the turn (the file cannot be made) the start
-    // goes on unguarded.
-    const StartTurn turn(memory->nativeKey() + QStringLiteral(".start"));
-
-    if (memory->attach(QSharedMemory::ReadOnly))
-        memory->detach();
-
-    if (memory->attach(QSharedMemory::ReadOnly)) {
-        memory->detach();
+    if (fd != -1)
+        return true;
+    const QString folder = privateFolder();
+    if (folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + key + QStringLiteral(".lock"));
+    // O_NOFOLLOW: the lock is this file, never what a link in its place
+    // points at.
+    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file == -1)
+        return false;
+    int result;
+    do {
+        result = ::flock(file, LOCK_EX | LOCK_NB);
+    } while (result == -1 && errno == EINTR);
+    if (result == -1) {
+        ::close(file);
         return false;
     }
-    return memory->create(1, QSharedMemory::ReadWrite);
+    fd = file;
+    return true;
+}
+
+void TQInstanceLock::unlock()
+{
+    if (fd == -1)
+        return;
+    ::close(fd);
+    fd = -1;
 }
 
 } // namespace platform

@@ -1,26 +1,39 @@
 #ifndef PLATFORM_TQ_INSTANCE_LOCK_H
 #define PLATFORM_TQ_INSTANCE_LOCK_H
 
-class QSharedMemory;
+#include <QString>
 
 namespace platform {
 
-// Takes the single-instance lock: a 1-byte shared memory segment under the
-// key of `memory`. Attach read-only first: a segment that another live
-// process holds means another instance runs (false). Otherwise create it;
-// a creation that fails for any reason also gives false.
+// The single-instance lock of one user: an flock on the file KEY.lock in the
+// user's private folder (platform/tq_private_folder.h). Another account never
+// reaches that folder, so it can neither refuse nor hold up this user's
+// start; two starts of the same user see each other.
 //
-// On Linux the segment is a System V one, which outlives a holder killed
-// without detaching (kill -9, a crash). Before the test proper, one
-// attach-and-detach clears such a leftover: detaching lets Qt remove a
-// segment that no other process is attached to, while a live holder keeps
-// its attachment and the segment stays. Starts take turns through an flock
-// on a file beside the key file (native key + ".start"), so the probe of one
-// start is never taken by another for a live holder.
-//
-// Releasing: detach `memory` (or destroy it); the last detach removes the
-// segment and frees the key for the next start.
-bool lockInstance(QSharedMemory *memory);
+// The kernel drops the flock when the holding process ends, however it ends
+// (kill -9, a crash), so a killed instance leaves nothing that refuses the
+// next start. Taking the lock never waits: a lock held by a live process is
+// refused at once.
+class TQInstanceLock
+{
+public:
+    explicit TQInstanceLock(const QString &key);
+    ~TQInstanceLock();
+    TQInstanceLock(const TQInstanceLock &) = delete;
+    TQInstanceLock &operator=(const TQInstanceLock &) = delete;
+
+    // True when this object now holds the lock (also when it already did).
+    // False when another process holds it, and when no lock file can be
+    // made (no private folder, a full or read-only file system).
+    bool lock();
+    // Lets the lock go; the next start may take it at once.
+    void unlock();
+    bool isLocked() const { return fd != -1; }
+
+private:
+    const QString key;
+    int fd = -1;
+};
 
 } // namespace platform
 

@@ -1,6 +1,7 @@
 #include "platform/tq_open_check.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,8 +31,21 @@ public:
 
 } // namespace
 
+void ignoreLeaseBreakSignal()
+{
+    // Ignored rather than handled: no system call of any thread is cut short
+    // by it, and nothing has to run in a signal handler.
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGIO, &action, nullptr);
+}
+
 bool checkOpenForReading(const QString &path, int *error)
 {
+    static const bool ignoring = (ignoreLeaseBreakSignal(), true);
+    (void)ignoring;
+
     int code = 0;
     // O_NONBLOCK: an open that would break another process's lease fails with
     // EWOULDBLOCK instead of waiting for it (up to the kernel's lease-break

@@ -20,6 +20,13 @@ namespace platform {
 // being written.
 bool checkOpenForReading(const QString &path, int *error);
 
+// While the read lease is held, a writer that opens the file breaks it, and
+// the kernel tells the holder with SIGIO, whose default action ends the
+// process. The program ignores that signal, once at start, before any thread
+// is made; the check asks for it again before its first lease, for callers
+// that did not. Nothing else in the program waits for SIGIO.
+void ignoreLeaseBreakSignal();
+
 } // namespace platform
 
 #endif // PLATFORM_TQ_OPEN_CHECK_H

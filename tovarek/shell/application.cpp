@@ -1,12 +1,10 @@
 #include "shell/application.h"
 
-#include <QSharedMemory>
-
 #include "platform/tq_instance_lock.h"
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
-    , sharedMemory(new QSharedMemory(QStringLiteral("ldnitsv93"), this))
+    , instanceLock(std::make_unique<platform::TQInstanceLock>(QStringLiteral("ldnitsv93")))
 { }
 
 Application::~Application()
@@ -16,11 +14,10 @@ Application::~Application()
 
 bool Application::lock()
 {
-    return platform::lockInstance(sharedMemory);
+    return instanceLock->lock();
 }
 
 void Application::unlock()
 {
-    if (sharedMemory->isAttached())
-        sharedMemory->detach();
+    instanceLock->unlock();
 }

@@ -3,7 +3,11 @@
 
 #include <QApplication>
 
-class QSharedMemory;
+#include <memory>
+
+namespace platform {
+class TQInstanceLock;
+}
 
 // The application object; it also owns the single-instance lock, which lives
 // from lock() until the object is destroyed.
@@ -23,9 +27,9 @@ public:
     void unlock();
 
 private:
-    // Key "ldnitsv93", 1 byte; only its existence matters. Child of the
-    // application.
-    QSharedMemory *sharedMemory;
+    // Key "ldnitsv93", in the user's own private folder: one instance per
+    // user, whatever other accounts run.
+    std::unique_ptr<platform::TQInstanceLock> instanceLock;
 };
 
 #endif // SHELL_APPLICATION_H

@@ -1,6 +1,7 @@
 #include <QLocale>
 
 #include "media/widgets.h"
+#include "platform/tq_open_check.h"
 #include "platform/tq_opengl_choice.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
@@ -12,6 +13,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists: a writer breaking the open test's lease must
+    // not end the program.
+    platform::ignoreLeaseBreakSignal();
+
     // Must be settled before any application object or GL context exists.
     platform::chooseOpenGL(checkIntelG4x());
 

@@ -81,6 +81,22 @@ void startListLoader(const QList<QUrl> &urls, bool playFirst)
     QThreadPool::globalInstance()->start(new TQVideoFileListLoader(urls, playFirst), kLoaderPriority);
 }
 
+// The recordings named on the command line (what a desktop's "Open with"
+// passes): every argument after the program names an existing file with a
+// recording's suffix; otherwise none, and the arguments are not recordings.
+QList<QUrl> commandLineRecordings()
+{
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QList<QUrl> urls;
+    for (const QString &argument : arguments) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
+        if (!QFileInfo(argument).isFile() || !tq_video_file::isVideoFile(url))
+            return QList<QUrl>();
+        urls.append(url);
+    }
+    return urls;
+}
+
 bool hasNewItem(const TQVideoFileList *list)
 {
     for (const TQVideoGroup *group : list->groups)
@@ -351,7 +367,7 @@ void MainWindow::onWindowLoaded()
     if (!firstShow)
         return;
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 2 && QFile::exists(arguments.at(1)))
+    if (!commandLineRecordings().isEmpty() || (arguments.size() == 2 && QFile::exists(arguments.at(1))))
         QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::onOpenList);
     else
         QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::onOpenFiles);
@@ -360,6 +376,13 @@ void MainWindow::onWindowLoaded()
 
 void MainWindow::onOpenList()
 {
+    // Recordings are never read as a list: they load and play as a drop of
+    // them would.
+    const QList<QUrl> recordings = commandLineRecordings();
+    if (!recordings.isEmpty()) {
+        addDroppedUrls(recordings, true);
+        return;
+    }
     const QString path = QCoreApplication::arguments().value(1);
     if (!QFile::exists(path))
         return;

@@ -1,7 +1,6 @@
 #include "shell/tq_ui_manager.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -20,15 +19,18 @@ constexpr unsigned long kRestartWaitMs = 2000;
 
 void TQUIManager::restartApplication()
 {
-    const QString path = QDir::tempPath() + QDir::separator() + QStringLiteral("view_file_list.txt");
-    // A list left by an earlier restart must not reach the new process when
-    // this list is empty.
-    if (QFile::exists(path))
-        QFile::remove(path);
-
+    // In the user's own folder: in the shared temporary folder another
+    // account could make the file first and feed the new process its list.
+    const QString path = TQVideoFileList::restartListPath();
     QStringList arguments;
-    if (TQVideoFileList::instance()->saveListFile(path))
-        arguments << path;
+    if (!path.isEmpty()) {
+        // A list left by an earlier restart must not reach the new process
+        // when this list is empty.
+        if (QFile::exists(path))
+            QFile::remove(path);
+        if (TQVideoFileList::instance()->saveListFile(path))
+            arguments << path;
+    }
 
     QCoreApplication::quit();
     QThread::msleep(kRestartWaitMs);
