@@ -650,7 +650,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         const int seconds = rest.value(0, QStringLiteral("60")).toInt();
-        const int runs = rest.value(1, QStringLiteral("2")).toInt();
+        const int runs = rest.value(1, QStringLiteral("3")).toInt();
         return runPlay(seconds, runs) ? 0 : 1;
     }
     if (mode == QLatin1String("soak")) {
