@@ -8,4 +8,4 @@ tovarek_add_test(${name}
 target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/media)
 set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "xvfb-run;-a;-s;-screen 0 1280x1024x24")
-set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0")
+set_tests_properties(${name} PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=xcb)
