@@ -7,9 +7,14 @@
 //   bench_viewer soak [recordings] [seconds]   a folder of recordings played
 //       to the end at 4x, twice: resident memory after each pass and the
 //       gaps between recordings beyond the 300 ms the window waits.
+//   bench_viewer play [seconds] [runs]   a 1080p30 recording played at 1x
+//       to its end in the whole viewer: CPU per media second, against mpv's
+//       default video output playing the same file in a window of the same
+//       size (and, as information, the viewer with the OpenGL renderer and
+//       mpv's OpenGL output on the software rasteriser).
 //
 // Needs an X display (bench/run-shell starts a private one), ffmpeg and
-// mkfs.fat. Every run of the window is a process of its own: the window, the
+// mkfs.fat; play needs mpv. Every run of the window is a process of its own: the window, the
 // player and the list exist once per process, as in the program.
 
 #include <algorithm>
@@ -17,8 +22,11 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +34,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -37,9 +46,12 @@
 #include "library/tq_video_file_list.h"
 #include "listpanel/tq_video_list_widget.h"
 #include "media/av_player.h"
+#include "media/opengl_widget_renderer.h"
 #include "media/widgets.h"
+#include "platform/tq_opengl_choice.h"
 #include "playback/tq_control_widget.h"
 #include "playback/tq_released_slider.h"
+#include "services/tq_chipset.h"
 #include "services/tq_language.h"
 #include "services/tq_style_sheet.h"
 #include "shell/main_window.h"
@@ -232,6 +244,38 @@ qint64 residentKb()
     return -1;
 }
 
+// No card: the folder dialog the window opens at start is cancelled and
+// `folder` comes as a drop instead (a window under a modal dialog takes
+// none); message boxes are closed.
+void dropWhenAsked(MainWindow *window, const QString &folder)
+{
+    auto drop = [window, folder] {
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(folder)});
+        const QPoint at(window->width() / 3, window->height() / 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent event(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+        delete data;
+    };
+    auto *dialogs = new QTimer(window);
+    auto dropped = std::make_shared<bool>(false);
+    QObject::connect(dialogs, &QTimer::timeout, window, [dropped, drop] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->reject();
+            if (!*dropped) {
+                *dropped = true;
+                QTimer::singleShot(200, qApp, drop);
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->reject();
+        }
+    });
+    dialogs->start(100);
+}
+
 int soakChild(int argc, char *argv[], const QString &folder)
 {
     QApplication app(argc, argv);
@@ -243,33 +287,7 @@ int soakChild(int argc, char *argv[], const QString &folder)
     TQPlayer *player = TQPlayer::instance();
     MainWindow *window = fixture::startViewer();
     auto *controls = window->findChild<TQControlWidget *>();
-    // No card: the folder dialog, cancelled; the folder then comes as a drop
-    // (a window under a modal dialog takes none).
-    auto drop = [window, folder] {
-        auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/card"))});
-        const QPoint at(window->width() / 3, window->height() / 3);
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &enter);
-        QDropEvent event(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window, &event);
-        delete data;
-    };
-    bool dropped = false;
-    QTimer dialogs;
-    QObject::connect(&dialogs, &QTimer::timeout, &app, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialog->reject();
-            if (!dropped) {
-                dropped = true;
-                QTimer::singleShot(200, &app, drop);
-            }
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->reject();
-        }
-    });
-    dialogs.start(100);
+    dropWhenAsked(window, folder + QStringLiteral("/card"));
 
     int pass = 0;
     qint64 rss[2] = {0, 0};
@@ -358,6 +376,247 @@ bool runSoak(int count, int seconds)
     return true;
 }
 
+// The GUI thread's own CPU time, in seconds.
+double threadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject
+{
+public:
+    QWidget *widget = nullptr;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Child: the viewer started as main starts it, the card folder dropped, its
+// one recording played at 1x to its end. Prints "play CPU GUI-CPU WALL MEDIA
+// PAINTS WIDTH HEIGHT RENDERER" (seconds), then the GL renderer string on a
+// line of its own. With `openGL` the "Widget" id makes the OpenGL renderer:
+// the choice the viewer made before it told software rasterisers apart.
+int playChild(int argc, char *argv[], const QString &folder, bool openGL)
+{
+    platform::chooseOpenGL(checkIntelG4x());
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    loadTranslator(loadLanguage());
+    fixture::FakeSystem noCard(folder + QStringLiteral("/system"));
+    noCard.install();
+    const QString gl = platform::openGLRenderer();
+    tqav::Widgets::registerRenderers();
+    if (openGL)
+        tqav::VideoRenderer::registerRenderer(QStringLiteral("Widget"), [] { return new tqav::OpenGLWidgetRenderer; });
+    TQPlayer *player = TQPlayer::instance();
+    MainWindow *window = fixture::startViewer();
+    dropWhenAsked(window, folder + QStringLiteral("/card"));
+    PaintCounter counter;
+    counter.widget = player->videoWidget();
+    app.installEventFilter(&counter);
+
+    double cpu0 = -1, gui0 = 0;
+    qint64 wall0 = 0;
+    int paints0 = 0;
+    int code = 1;
+    QObject::connect(player->avPlayer(), &tqav::AVPlayer::started, &app, [&] {
+        if (cpu0 >= 0)
+            return;
+        cpu0 = cpuSeconds(RUSAGE_SELF);
+        gui0 = threadCpuSeconds();
+        wall0 = nowNs();
+        paints0 = counter.paints;
+    });
+    QObject::connect(player, &TQPlayer::onNatualEnd, &app, [&] {
+        if (cpu0 < 0)
+            return;
+        const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+        const double gui = threadCpuSeconds() - gui0;
+        const double wall = (nowNs() - wall0) / 1e9;
+        const double media = player->avPlayer()->duration() / 1000.0;
+        QWidget *video = player->videoWidget();
+        std::printf("play %.4f %.4f %.3f %.3f %d %d %d %s\n%s\n", cpu, gui, wall, media, counter.paints - paints0,
+                    video->width(), video->height(), video->metaObject()->className(), qPrintable(gl));
+        std::fflush(stdout);
+        code = 0;
+        app.quit();
+    });
+    QTimer::singleShot(30 * 60 * 1000, &app, &QApplication::quit);
+    app.exec();
+    std::_Exit(code);
+}
+
+struct ViewerPlay {
+    bool ok = false;
+    double cpu = 0; // from started() to the end, whole process
+    double gui = 0;
+    double wall = 0;
+    double media = 0;
+    int paints = 0;
+    QSize area;
+    QString renderer;
+    QString gl;
+    double processCpu = 0; // the child's whole life, start-up included
+};
+
+ViewerPlay playInViewer(const QString &folder, bool openGL)
+{
+    ViewerPlay result;
+    QStringList args {QStringLiteral("play-child"), folder};
+    if (openGL)
+        args << QStringLiteral("opengl");
+    const double children0 = cpuSeconds(RUSAGE_CHILDREN);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return result;
+    result.processCpu = cpuSeconds(RUSAGE_CHILDREN) - children0;
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).startsWith(QLatin1String("play ")))
+            continue;
+        const QStringList f = lines.at(i).split(QLatin1Char(' '));
+        if (f.size() < 9)
+            return result;
+        result.cpu = f.at(1).toDouble();
+        result.gui = f.at(2).toDouble();
+        result.wall = f.at(3).toDouble();
+        result.media = f.at(4).toDouble();
+        result.paints = f.at(5).toInt();
+        result.area = QSize(f.at(6).toInt(), f.at(7).toInt());
+        result.renderer = f.at(8);
+        result.gl = lines.value(i + 1);
+        result.ok = result.media > 0 && result.paints > 0;
+    }
+    return result;
+}
+
+struct MpvPlay {
+    bool ok = false;
+    double cpu = 0; // the whole process, start-up included
+    double wall = 0;
+    QString vo;
+    QString dropped;
+};
+
+MpvPlay playInMpv(const QString &file, const QSize &area, const QStringList &output)
+{
+    MpvPlay result;
+    const double children0 = cpuSeconds(RUSAGE_CHILDREN);
+    QStringList args {QStringLiteral("--no-config"), QStringLiteral("--no-input-terminal"), QStringLiteral("--ao=null"),
+                      QStringLiteral("--geometry=%1x%2").arg(area.width()).arg(area.height())};
+    args << output << file;
+    const ToolRun run = runTool(QStringLiteral("mpv"), args);
+    if (!run.started || run.exitCode != 0)
+        return result;
+    result.cpu = cpuSeconds(RUSAGE_CHILDREN) - children0;
+    result.wall = run.ns / 1e9;
+    const QString text = QString::fromLocal8Bit(run.out + run.err).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("VO: ")))
+            result.vo = line.mid(4).trimmed();
+        const int at = line.indexOf(QLatin1String("Dropped: "));
+        if (at >= 0)
+            result.dropped = line.mid(at + 9).section(QLatin1Char(' '), 0, 0);
+    }
+    result.ok = !result.vo.isEmpty();
+    return result;
+}
+
+bool runPlay(int seconds, int runs)
+{
+    QTemporaryDir dir;
+    QString error;
+    fixture::ViewerRecording spec;
+    spec.seconds = seconds;
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.fps = 30;
+    spec.megabits = 12;
+    QDir().mkpath(dir.filePath(QStringLiteral("system")));
+    const QStringList paths = fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("card")), 1, 0, spec, &error);
+    if (paths.isEmpty()) {
+        say(QStringLiteral("error: ") + error);
+        return false;
+    }
+    const QString file = paths.first();
+    say(QStringLiteral("info: play: one %1 s recording, 1080p30 H.264 at 12 Mbit/s (moving picture with grain, a key "
+                       "frame a second, no B-frames) with AAC sound and GPS, %2 MB; %3 runs of each, alternating")
+            .arg(seconds)
+            .arg(QFileInfo(file).size() / 1e6, 0, 'f', 1)
+            .arg(runs));
+    std::vector<double> ours, oursGl, mpvDefault, mpvGpu;
+    QSize area(960, 540);
+    for (int run = 0; run < runs; ++run) {
+        const ViewerPlay chosen = playInViewer(dir.path(), false);
+        const ViewerPlay gl = playInViewer(dir.path(), true);
+        if (!chosen.ok || !gl.ok) {
+            say(QStringLiteral("error: the viewer did not play the recording to its end with pictures on screen"));
+            return false;
+        }
+        area = chosen.area;
+        const MpvPlay peer = playInMpv(file, area, {});
+        const MpvPlay peerGpu = playInMpv(file, area, {QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-sw")});
+        if (!peer.ok || !peerGpu.ok) {
+            say(QStringLiteral("error: mpv did not play the recording"));
+            return false;
+        }
+        for (const ViewerPlay *play : {&chosen, &gl}) {
+            say(QStringLiteral("info: run %1, viewer with %2 (GL renderer \"%3\"), video area %4x%5: %6 media s in %7 "
+                               "wall s, %8 paints; %9 ms CPU per media second, of which the GUI thread %10; the "
+                               "whole process, start-up included, %11 ms per media second")
+                    .arg(run + 1)
+                    .arg(play->renderer, play->gl)
+                    .arg(play->area.width())
+                    .arg(play->area.height())
+                    .arg(play->media, 0, 'f', 1)
+                    .arg(play->wall, 0, 'f', 1)
+                    .arg(play->paints)
+                    .arg(play->cpu / play->media * 1000, 0, 'f', 1)
+                    .arg(play->gui / play->media * 1000, 0, 'f', 1)
+                    .arg(play->processCpu / play->media * 1000, 0, 'f', 1));
+        }
+        for (const MpvPlay *play : {&peer, &peerGpu}) {
+            say(QStringLiteral("info: run %1, mpv %2 (VO: %3): %4 wall s, dropped %5; %6 ms CPU per media second, "
+                               "start-up included")
+                    .arg(run + 1)
+                    .arg(play == &peer ? QStringLiteral("default output") : QStringLiteral("--vo=gpu --gpu-sw"))
+                    .arg(play->vo)
+                    .arg(play->wall, 0, 'f', 1)
+                    .arg(play->dropped.isEmpty() ? QStringLiteral("0") : play->dropped)
+                    .arg(play->cpu / chosen.media * 1000, 0, 'f', 1));
+        }
+        ours.push_back(chosen.cpu / chosen.media * 1000);
+        oursGl.push_back(gl.cpu / gl.media * 1000);
+        mpvDefault.push_back(peer.cpu / chosen.media * 1000);
+        mpvGpu.push_back(peerGpu.cpu / chosen.media * 1000);
+    }
+    const double o = median(ours);
+    const double p = median(mpvDefault);
+    say(QStringLiteral("info: medians: viewer with the OpenGL renderer %1 ms, mpv --vo=gpu --gpu-sw %2 ms CPU per "
+                       "media second; the renderer the viewer chose costs %3x the OpenGL one")
+            .arg(median(oursGl), 0, 'f', 1)
+            .arg(median(mpvGpu), 0, 'f', 1)
+            .arg(o / median(oursGl), 0, 'f', 2));
+    say(QStringLiteral("play 1x 1080p30, X server without a GPU: ours %1 ms CPU per media second, mpv default output "
+                       "%2 ms, ours/mpv %3x (target <= 1.0x) %4")
+            .arg(o, 0, 'f', 1)
+            .arg(p, 0, 'f', 1)
+            .arg(o / p, 0, 'f', 2)
+            .arg(o <= p ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -366,6 +625,12 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("start-child")) {
         int childArgc = 1;
         return startChild(childArgc, argv);
+    }
+    if (mode == QLatin1String("play-child")) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        const bool openGL = argc > 3 && qstrcmp(argv[3], "opengl") == 0;
+        int childArgc = 1;
+        return playChild(childArgc, argv, folder, openGL);
     }
     if (mode == QLatin1String("soak-child")) {
         const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -378,6 +643,15 @@ int main(int argc, char *argv[])
     if (!missing.isEmpty()) {
         say(QStringLiteral("error: needs ") + missing);
         return 1;
+    }
+    if (mode == QLatin1String("play")) {
+        if (fixture::findTool(QStringLiteral("mpv")).isEmpty()) {
+            say(QStringLiteral("error: needs mpv"));
+            return 1;
+        }
+        const int seconds = rest.value(0, QStringLiteral("60")).toInt();
+        const int runs = rest.value(1, QStringLiteral("3")).toInt();
+        return runPlay(seconds, runs) ? 0 : 1;
     }
     if (mode == QLatin1String("soak")) {
         const int count = rest.value(0, QStringLiteral("30")).toInt();

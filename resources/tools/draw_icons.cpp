@@ -123,9 +123,42 @@ void pin(QPainter &p, QPointF tip, qreal radius, const QColor &fill)
     p.drawEllipse(QPointF(tip.x(), tip.y() - 2.2 * radius), radius * 0.4, radius * 0.4);
 }
 
+// The car on the map: a small yellow car seen from the side, its wheels on
+// the bottom row and centred, since the page puts the picture's bottom centre
+// on the position.
 void mapPosition(QPainter &p, const QSizeF &s)
 {
-    pin(p, QPointF(s.width() / 2, s.height() - 1.5), 9.0, accent);
+    const QColor yellow(0xFF, 0xD2, 0x1F);
+    const QColor glass(0xCF, 0xE8, 0xFF);
+    const QColor tyre(0x22, 0x22, 0x28);
+    const qreal mid = s.width() / 2;
+    const qreal ground = s.height();
+    const qreal wheel = 3.8;
+    const qreal axle = ground - wheel - 0.2;
+    p.setPen(strokePen(panel, 1.2));
+    p.setBrush(yellow);
+    QPainterPath cabin;
+    cabin.moveTo(mid - 8.5, axle - 8.5);
+    cabin.lineTo(mid - 5.5, axle - 16.5);
+    cabin.lineTo(mid + 5.5, axle - 16.5);
+    cabin.lineTo(mid + 8.5, axle - 8.5);
+    cabin.closeSubpath();
+    p.drawPath(cabin);
+    p.drawRoundedRect(QRectF(mid - 14.5, axle - 9.0, 29.0, 9.5), 3.0, 3.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glass);
+    p.drawPolygon(QPolygonF({QPointF(mid - 6.8, axle - 9.5), QPointF(mid - 4.6, axle - 15.2),
+                             QPointF(mid - 0.8, axle - 15.2), QPointF(mid - 0.8, axle - 9.5)}));
+    p.drawPolygon(QPolygonF({QPointF(mid + 0.8, axle - 9.5), QPointF(mid + 0.8, axle - 15.2),
+                             QPointF(mid + 4.6, axle - 15.2), QPointF(mid + 6.8, axle - 9.5)}));
+    for (const qreal x : {mid - 7.5, mid + 7.5}) {
+        p.setPen(strokePen(panel, 0.8));
+        p.setBrush(tyre);
+        p.drawEllipse(QPointF(x, axle), wheel, wheel);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dimInk);
+        p.drawEllipse(QPointF(x, axle), 1.5, 1.5);
+    }
 }
 
 // The no-GPS picture: a crossed-out marker beside the message.

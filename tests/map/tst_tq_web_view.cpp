@@ -144,6 +144,8 @@ void tst_TQWebView::pageContract()
     QCOMPARE(mapfix::evaluate(view.get(), QStringLiteral("document.getElementById('map').offsetHeight")).toInt(),
              view->page()->viewportSize().height());
     QCOMPARE(mapfix::evaluate(view.get(), QStringLiteral("navigator.userAgent")).toString(), TQWebPage::userAgent());
+    // The program's one version, the build's, as the about box shows it.
+    QCOMPARE(TQWebPage::userAgent().section(QLatin1Char(' '), 0, 0), QStringLiteral("ZK_Ostrel/" TOVAREK_VERSION));
 }
 
 void tst_TQWebView::moveToLocationBeforeAndAfterInit()

@@ -46,6 +46,8 @@ class tst_TQOpenGLChoice : public QObject
 private slots:
     void contextWorks_data();
     void contextWorks();
+    void softwareRasterizer_data();
+    void softwareRasterizer();
 };
 
 void tst_TQOpenGLChoice::contextWorks_data()
@@ -82,6 +84,41 @@ void tst_TQOpenGLChoice::contextWorks()
         QVERIFY2(fields[0].contains("llvmpipe") || fields[0].contains("softpipe") || fields[0].contains("swrast"),
                  fields[0].constData());
     }
+    // Xvfb's GL is Mesa's software one either way: the reading the player
+    // makes must take it for one.
+    QVERIFY2(platform::isSoftwareRasterizer(QString::fromLatin1(fields[0])), fields[0].constData());
+}
+
+void tst_TQOpenGLChoice::softwareRasterizer_data()
+{
+    QTest::addColumn<QString>("renderer");
+    QTest::addColumn<bool>("software");
+    // Software rasterisers, as their drivers name themselves.
+    QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+    QTest::newRow("softpipe") << "softpipe" << true;
+    QTest::newRow("swrast, old Mesa") << "Software Rasterizer" << true;
+    QTest::newRow("swrast by name") << "Mesa swrast" << true;
+    QTest::newRow("zink over lavapipe") << "zink (llvmpipe (LLVM 15.0.6, 256 bits))" << true;
+    QTest::newRow("Windows GDI") << "GDI Generic" << true;
+    QTest::newRow("Windows basic render") << "Microsoft Basic Render Driver" << true;
+    QTest::newRow("upper case") << "LLVMPIPE (LLVM 11.0.1, 128 BITS)" << true;
+    // Hardware drivers keep OpenGL.
+    QTest::newRow("Intel iris") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+    QTest::newRow("Intel i965") << "Mesa DRI Intel(R) HD Graphics 4000 (IVB GT2)" << false;
+    QTest::newRow("AMD radeonsi") << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"
+                                  << false;
+    QTest::newRow("NVIDIA") << "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2" << false;
+    QTest::newRow("nouveau") << "NV136" << false;
+    QTest::newRow("virgl, the host's GPU") << "virgl (Mesa Intel(R) UHD Graphics 630 (CFL GT2))" << false;
+    QTest::newRow("VMware SVGA") << "SVGA3D; build: RELEASE;  LLVM;" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_TQOpenGLChoice::softwareRasterizer()
+{
+    QFETCH(QString, renderer);
+    QFETCH(bool, software);
+    QCOMPARE(platform::isSoftwareRasterizer(renderer), software);
 }
 
 int main(int argc, char *argv[])

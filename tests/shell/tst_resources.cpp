@@ -2,6 +2,8 @@
 // catalogues under ":/language", the style sheet under ":/ui" and the
 // pictures under ":/icons".
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -322,6 +324,7 @@ private slots:
     void pictures_data();
     void pictures();
     void noGpsPictureCarriesMessage();
+    void mapMarkerIsYellowCar();
 
     void styleSheetAppliesWithoutWarnings_data();
     void styleSheetAppliesWithoutWarnings();
@@ -487,6 +490,41 @@ void tst_Resources::noGpsPictureCarriesMessage()
     QVERIFY2(opaquePixels(image, QRect(0, 0, h, h)) > 50, "the crossed-out marker is missing");
     QVERIFY2(opaquePixels(image, QRect(h, 0, image.width() - h, h)) > 100,
              "\"GPS signal not found\" is missing: no font to draw it with?");
+}
+
+void tst_Resources::mapMarkerIsYellowCar()
+{
+    // The page puts the picture's bottom centre on the position, so the car
+    // stands on the bottom row, centred, and is wider than it is tall.
+    const QImage image = QImage(QStringLiteral(":/icons/icon_map_position.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!image.isNull(), "the marker picture must be bundled");
+    QCOMPARE(image.size(), QSize(32, 32));
+    QRect box;
+    int opaque = 0;
+    int yellow = 0;
+    int orange = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            ++opaque;
+            box |= QRect(x, y, 1, 1);
+            if (c.hsvSaturation() <= 150 || c.value() <= 180)
+                continue;
+            if (c.hsvHue() >= 45 && c.hsvHue() <= 65)
+                ++yellow;
+            else if (c.hsvHue() >= 15 && c.hsvHue() < 45)
+                ++orange;
+        }
+    }
+    // The body is yellow; outline, windows and wheels take the rest.
+    QVERIFY2(
+        yellow * 3 > opaque && yellow > 5 * orange,
+        qPrintable(QStringLiteral("%1 yellow and %2 orange of %3 opaque pixels").arg(yellow).arg(orange).arg(opaque)));
+    QCOMPARE(box.bottom(), 31);
+    QVERIFY2(std::abs(box.left() + box.right() + 1 - 32) <= 1, "the car is centred on the anchor");
+    QVERIFY2(box.width() > box.height(), "a car seen from the side, not a pin");
 }
 
 void tst_Resources::styleSheetAppliesWithoutWarnings_data()

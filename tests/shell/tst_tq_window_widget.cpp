@@ -267,13 +267,13 @@ void tst_TQWindowWidget::aboutText_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("English") << "lang_en.qm" << 2
-                             << "Version:1.0.1 \nModel:\tTARN, Velkor, Trusko\n\tPLIM, VelkorS, TruskoS\n"
+                             << "Version:" TOVAREK_VERSION " \nModel:\tTARN, Velkor, Trusko\n\tPLIM, VelkorS, TruskoS\n"
                                 "\tPlim-S, PLIM-SE, PLIM-SEQ\n\tDornavelt, Quessel\n\tLudrev Halbrenko osto";
     QTest::newRow("Russian") << "lang_ru.qm" << 1
-                             << QString::fromUtf8(
-                                    "Версия:1.0.1 \nСовместимые модели\tTARN, Velkor, Trusko\n\t\t\tPLIM, VelkorS, "
-                                    "TruskoS\n\t\t\tPlim-S, PLIM-SE, PLIM-SEQ\n\t\t\tDornavelt, Quessel\n"
-                                    "\t\t\tLudrev Halbrenko osto");
+                             << QString::fromUtf8("Версия:" TOVAREK_VERSION
+                                                  " \nСовместимые модели\tTARN, Velkor, Trusko\n\t\t\tPLIM, VelkorS, "
+                                                  "TruskoS\n\t\t\tPlim-S, PLIM-SE, PLIM-SEQ\n\t\t\tDornavelt, Quessel\n"
+                                                  "\t\t\tLudrev Halbrenko osto");
 }
 
 void tst_TQWindowWidget::aboutText()

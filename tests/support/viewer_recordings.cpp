@@ -53,26 +53,35 @@ bool makeViewerRecording(const QString &path, const ViewerRecording &spec, QStri
         return false;
     }
     const QString size = QStringLiteral("%1x%2").arg(spec.width).arg(spec.height);
+    QString picture = QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(spec.fps).arg(spec.seconds);
+    QStringList quality {QStringLiteral("-preset"), QStringLiteral("ultrafast")};
+    if (spec.megabits > 0) {
+        const QString rate = QStringLiteral("%1M").arg(spec.megabits);
+        const QString buffer = QStringLiteral("%1M").arg(2 * spec.megabits);
+        picture += QStringLiteral(",noise=alls=6:allf=t");
+        quality = QStringList {QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-b:v")};
+        quality << rate << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
+    }
     const QStringList args {
         QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(spec.fps).arg(spec.seconds),
+        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
         QStringLiteral("sine=frequency=440:duration=%1").arg(spec.seconds), QStringLiteral("-i"), srt,
         QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
         QStringLiteral("-map"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-        QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-bf"), QStringLiteral("0"),
+        QStringLiteral("-bf"), QStringLiteral("0"),
         QStringLiteral("-g"), QString::number(spec.fps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
         QStringLiteral("-c:a"), QStringLiteral("aac"),
         // A QuickTime text track (handler and sample entry "text"), the
         // layout the cameras write.
         QStringLiteral("-c:s"), QStringLiteral("mov_text"), QStringLiteral("-tag:s"), QStringLiteral("text"),
-        QStringLiteral("-f"), QStringLiteral("mov"), mov};
+        QStringLiteral("-f"), QStringLiteral("mov")};
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(ffmpeg, args);
-    const bool ran =
-        process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    process.start(ffmpeg, args + quality + QStringList {mov});
+    // A camera-like stream of a minute takes a loaded machine minutes.
+    const bool ran = process.waitForFinished(spec.megabits > 0 ? -1 : 120000)
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     QFile::remove(srt);
     if (!ran) {
         *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());

@@ -18,6 +18,10 @@ struct ViewerRecording {
     int width = 320;
     int height = 180;
     int fps = 25;
+    // 0: the plain test picture at the encoder's fastest setting. Otherwise
+    // a stream that costs what a camera's does to decode: the picture with
+    // moving grain, at this many Mbit/s.
+    int megabits = 0;
 };
 
 // Writes one recording to path; false with error set when ffmpeg is missing

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QOpenGLContext>
 #include <QPalette>
 #include <QTimer>
 #include <QTimerEvent>
@@ -20,6 +19,7 @@
 #include "media/video_capture.h"
 #include "media/video_renderer.h"
 #include "media/widgets.h"
+#include "platform/tq_opengl_choice.h"
 #include "playback/tq_control_widget.h"
 #include "playback/tq_draw_rect_widget.h"
 #include "playback/tq_released_slider.h"
@@ -135,11 +135,13 @@ void TQPlayer::chooseRenderer()
 {
     tqav::Widgets::registerRenderers();
     QStringList ids;
+    // A software rasteriser serves OpenGL as badly as a weak chipset: the
+    // frame upload and shader cost several times the CPU of painting the
+    // converted picture, so it gets the plain widget renderer too.
     if (!compatibleMode) {
-        QOpenGLContext *test = new QOpenGLContext;
-        if (test->create())
+        const QString gl = platform::openGLRenderer();
+        if (!gl.isEmpty() && !platform::isSoftwareRasterizer(gl))
             ids << QStringLiteral("OpenGLWidget");
-        delete test;
     }
     ids << QStringLiteral("Widget");
     for (const QString &id : qAsConst(ids)) {

@@ -15,7 +15,7 @@ constexpr qint64 kCacheBytes = 100 * 1024 * 1024;
 
 // The viewer's own name and version. The OpenStreetMap tile servers block
 // clients that pass for a browser and ask each one to say who it is.
-constexpr char kUserAgent[] = "ZK_Ostrel/1.0.1 (dash-camera recording viewer)";
+constexpr char kUserAgent[] = "ZK_Ostrel/" TOVAREK_VERSION " (dash-camera recording viewer)";
 
 constexpr char kPublicTiles[] = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 

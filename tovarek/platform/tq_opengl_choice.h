@@ -1,6 +1,8 @@
 #ifndef PLATFORM_TQ_OPENGL_CHOICE_H
 #define PLATFORM_TQ_OPENGL_CHOICE_H
 
+#include <QString>
+
 namespace platform {
 
 // Chooses how the process's OpenGL contexts are made; call before the
@@ -17,6 +19,17 @@ namespace platform {
 //   software GL under Xvfb provide; OpenGL ES is not requested, since many
 //   desktop drivers offer no ES profile through GLX.
 void chooseOpenGL(bool software);
+
+// The renderer string (GL_RENDERER) of a context made the way the process
+// makes its contexts, current on an offscreen surface; empty when no context
+// can be made current. Needs the GUI application object.
+QString openGLRenderer();
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the CPU
+// (Mesa's llvmpipe, softpipe and swrast, Windows' GDI and basic render
+// drivers). On one of them an OpenGL frame upload and shader cost far more
+// CPU than painting the converted picture directly.
+bool isSoftwareRasterizer(const QString &renderer);
 
 } // namespace platform
 

@@ -26,7 +26,6 @@ const QString compatibleModelsText = QStringLiteral("\tTARN, Velkor, Trusko\n"
 namespace {
 
 constexpr int kButtonSize = 26;
-constexpr char kVersion[] = "1.0.1";
 
 TQToolButton *makeButton(QWidget *parent, const QString &tip, const QString &icon)
 {
@@ -180,8 +179,8 @@ void TQWindowWidget::onShowInfo()
         models.replace(QLatin1String("\t\t"), QLatin1String("\t\t\t"));
     else if (currentLanguage == TQ_LANGUAGE_ENGLISH)
         models.replace(QLatin1String("\t\t"), QLatin1String("\t"));
-    const QString text = QObject::tr("TQSTRING_VERSION") + QLatin1Char(':') + QLatin1String(kVersion) + QLatin1Char(' ')
-        + QObject::tr("TQSTRING_MODEL") + models;
+    const QString text = QObject::tr("TQSTRING_VERSION") + QLatin1Char(':') + QLatin1String(TOVAREK_VERSION)
+        + QLatin1Char(' ') + QObject::tr("TQSTRING_MODEL") + models;
     TQMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, this);
     box.button(QMessageBox::Ok)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
