@@ -33,6 +33,9 @@
 namespace {
 
 constexpr int kPanelHeight = 70;
+constexpr int kBoxSideMargin = 9;
+constexpr int kBoxEndMargin = 4;
+constexpr int kBoxRowSpacing = 6;
 constexpr int kDefaultVolume = 10;
 constexpr int kLoaderPriority = 5;
 // The mute button's picture never grows past this, whatever the file holds.
@@ -135,6 +138,10 @@ TQControlWidget::TQControlWidget(QWidget *parent)
     sideRow->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Maximum, QSizePolicy::Preferred));
 
     auto *boxLayout = new QVBoxLayout(box);
+    // Two rows of 26 px within the panel's 70: a style's default margins and
+    // spacing (9 + 26 + 6 + 26 + 9) would squeeze the speed row.
+    boxLayout->setContentsMargins(kBoxSideMargin, kBoxEndMargin, kBoxSideMargin, kBoxEndMargin);
+    boxLayout->setSpacing(kBoxRowSpacing);
 
     QHBoxLayout *volumeRow = makeRow(10, Qt::AlignLeft | Qt::AlignVCenter);
     muteButton = createButton(volumeRow, 2, QStringLiteral(":/icons/icon_volume_on.png"));
