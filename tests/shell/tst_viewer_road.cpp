@@ -351,6 +351,19 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
     QCOMPARE(ended.count(), 1);
 
+    // A folder whose recordings all have names that give no time: the box
+    // names the reason, and the next load has nothing of it left to show.
+    const QString badNames = dir.filePath(QStringLiteral("bad names"));
+    QVERIFY(QDir().mkpath(badNames));
+    QVERIFY(QFile::copy(paths.at(0), badNames + QStringLiteral("/clip.MP4")));
+    QVERIFY(drag(window, {badNames}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts.size(), 2, kLoadTimeoutMs);
+    QVERIFY2(watcher.boxTexts.at(1).startsWith(QObject::tr("TQSTRING_NAMERROR_FILE")),
+             qPrintable(watcher.boxTexts.at(1)));
+    QTRY_VERIFY(!window->isLoadRunning());
+    QCOMPARE(TQVideoFileList::instance()->lastError, int(TQ_FILE_ERROR_NONE));
+    QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
+
     // A recording the list accepts (a supported model, a length) but the
     // media library cannot play: the window stays usable and the next one
     // plays.
@@ -373,7 +386,7 @@ void tst_ViewerRoad::droppedFolderPlays()
     QVERIFY(itemOf(loaded, 2));
     QCOMPARE(itemOf(loaded, 2)->path, upperPath(goodPath));
     QTRY_VERIFY(player->avPlayer()->isPlaying());
-    QCOMPARE(watcher.boxTexts.size(), 1);
+    QCOMPARE(watcher.boxTexts.size(), 2);
 }
 
 // The progress signal is delivered blocking-queued: the pool thread waits

@@ -817,8 +817,11 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls, bool playFirst)
             recordings.append(url);
         }
     }
-    if (recordings.isEmpty()) {
-        // Folders without a recording: say so rather than do nothing.
+    // Folders without a recording: say so rather than do nothing. When their
+    // files were refused (a name that gives no time), the reason is the
+    // answer: a run, even of nothing, reports it at its end and clears it, so
+    // it is not shown after a later load.
+    if (recordings.isEmpty() && TQVideoFileList::instance()->lastError == TQ_FILE_ERROR_NONE) {
         controlWidget->showNoPlayFileMessage();
         return;
     }
