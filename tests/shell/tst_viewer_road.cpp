@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/tq_player.h"
@@ -78,6 +79,7 @@ public:
         timer.start(50);
     }
     QStringList boxTexts;
+    QStringList boxTitles; // as the window manager is asked to show them
     int folderDialogs = 0;
     // Asked at every look while a box is open; true keeps it open a little
     // longer (its event loop goes on running meanwhile).
@@ -91,6 +93,7 @@ private:
             if (holdBox && holdBox(box))
                 return;
             boxTexts << box->text();
+            boxTitles << (box->windowHandle() ? box->windowHandle()->title() : QString());
             if (!box->buttons().isEmpty())
                 box->buttons().first()->click();
             else
@@ -363,6 +366,8 @@ void tst_ViewerRoad::droppedFolderPlays()
     QTRY_VERIFY(!window->isLoadRunning());
     QCOMPARE(TQVideoFileList::instance()->lastError, int(TQ_FILE_ERROR_NONE));
     QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
+    // Boxes without a title of their own carry the product's name.
+    QCOMPARE(watcher.boxTitles, (QStringList {QStringLiteral("ZK_Ostrel"), QStringLiteral("ZK_Ostrel")}));
 
     // A recording the list accepts (a supported model, a length) but the
     // media library cannot play: the window stays usable and the next one

@@ -51,6 +51,7 @@
 #include "services/tq_language.h"
 #include "services/tq_screen_saver.h"
 #include "services/tq_tool_button.h"
+#include "shell/tq_instance.h"
 #include "shell/tq_toggle_widget.h"
 #include "shell/tq_window_widget.h"
 
@@ -508,6 +509,7 @@ void MainWindow::onLoadingListEnd(bool playFirst)
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, this,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowFlags(kErrorBoxFlags);
+    box.setWindowTitle(instanceTitle());
     box.addButton(QMessageBox::Yes)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
 }
