@@ -8,6 +8,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -126,6 +129,7 @@ private slots:
     // window destroyed; the frame tests after them make windows of their own
     // and look only at the frame.
     void widgetTree();
+    void progressLayoutHolds();
     void fullScreenNeedsMediaUnlessForced();
     void controlBandHidesInFullScreen();
     void panelControlsWhole();
@@ -166,7 +170,9 @@ void tst_MainWindow::initTestCase()
     QVERIFY(QDir().mkpath(system));
     QVERIFY(fixture::FakeSystem(system).install());
     connect(&dialogCloser, &QTimer::timeout, this, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
+        // A load run's progress dialog closes with its run.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<QProgressDialog *>(modal))
             QMetaObject::invokeMethod(modal, "reject");
     });
     dialogCloser.start(50);
@@ -446,6 +452,40 @@ void tst_MainWindow::panelControlsWhole()
     QVERIFY(band->rect().contains(panel->geometry()));
     window.onFullScreen(nullptr, true);
     QTRY_VERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::progressLayoutHolds()
+{
+    MainWindow &window = *shared();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.onLoadingListStart();
+    auto *dialog = window.findChild<QProgressDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *button = dialog->findChild<QPushButton *>();
+    auto *bar = dialog->findChild<QProgressBar *>();
+    QVERIFY(button && bar);
+    const int centred = (dialog->width() - button->width()) / 2;
+    QCOMPARE(button->x(), centred);
+    QVERIFY2(bar->geometry().bottom() < button->y(), "the bar stands above the button");
+    const QRect barPlace = bar->geometry();
+    const QRect buttonPlace = button->geometry();
+
+    // A window manager's resize after the show, of the same size and of a
+    // wider one: the dialog lays itself out again, and the moves stay.
+    QResizeEvent same(dialog->size(), dialog->size());
+    QApplication::sendEvent(dialog, &same);
+    QCOMPARE(bar->geometry(), barPlace);
+    QCOMPARE(button->geometry(), buttonPlace);
+    dialog->resize(dialog->width() + 40, dialog->height());
+    QTRY_COMPARE(dialog->width(), barPlace.width() + 40 + 2 * barPlace.x());
+    QCOMPARE(button->x(), (dialog->width() - button->width()) / 2);
+    QCOMPARE(bar->y(), barPlace.y());
+    QCOMPARE(button->y(), buttonPlace.y());
+
+    window.onLoadingListEnd(false);
+    QVERIFY(!window.isLoadRunning());
 }
 
 void tst_MainWindow::escapeAndDeleteBelongToTheWindow()

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
@@ -81,6 +82,65 @@ void startListLoader(const QList<QUrl> &urls, bool playFirst)
 {
     QThreadPool::globalInstance()->start(new TQVideoFileListLoader(urls, playFirst), kLoaderPriority);
 }
+
+// The load run's dialog: the bar raised by half the cancel button's height and
+// the button centred below it. The dialog lays its children out afresh at
+// every resize (under a window manager the first one comes after the show),
+// so the moves are made again after each of its own layouts.
+class LoadProgressDialog : public QProgressDialog
+{
+public:
+    using QProgressDialog::QProgressDialog;
+
+    // Grows the dialog by the button's height and makes the moves hold.
+    void raiseBarOverButton()
+    {
+        QPushButton *button = cancelButton();
+        if (!button)
+            return;
+        setFixedHeight(height() + button->height());
+        raised = true;
+        QResizeEvent again(size(), size());
+        QProgressDialog::resizeEvent(&again);
+        moveBarAndButton();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QProgressDialog::resizeEvent(event);
+        moveBarAndButton();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QProgressDialog::changeEvent(event);
+        if (event->type() == QEvent::StyleChange)
+            moveBarAndButton();
+    }
+
+private:
+    QPushButton *cancelButton() const
+    {
+        const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+        return buttons.isEmpty() ? nullptr : buttons.first();
+    }
+
+    void moveBarAndButton()
+    {
+        QPushButton *button = raised ? cancelButton() : nullptr;
+        if (!button)
+            return;
+        const QList<QProgressBar *> bars = findChildren<QProgressBar *>();
+        if (!bars.isEmpty()) {
+            QProgressBar *bar = bars.first();
+            bar->move(bar->x(), bar->y() - int(button->height() * 0.5));
+        }
+        button->move((width() - button->width()) / 2, button->y());
+    }
+
+    bool raised = false;
+};
 
 bool hasNewItem(const TQVideoFileList *list)
 {
@@ -401,7 +461,8 @@ void MainWindow::onLoadingListStart()
     connect(this, &MainWindow::updateProgressBar, this, &MainWindow::onUpdateProgressBar, Qt::BlockingQueuedConnection);
     connect(this, &MainWindow::updateProgressMode, this, &MainWindow::onUpdateProgressMode);
 
-    progressDialog = new QProgressDialog(this);
+    auto *dialog = new LoadProgressDialog(this);
+    progressDialog = dialog;
     connect(progressDialog, &QProgressDialog::canceled, TQVideoFileList::instance(), &TQVideoFileList::onCancel);
     progressDialog->setWindowFlags(progressDialog->windowFlags() | Qt::FramelessWindowHint);
     progressDialog->setLabelText(QObject::tr("TQSTRING_LOADING_FILES"));
@@ -413,17 +474,7 @@ void MainWindow::onLoadingListStart()
     progressDialog->show();
 
     // Below the bar, centred, with the dialog grown to make room.
-    const QList<QPushButton *> buttons = progressDialog->findChildren<QPushButton *>();
-    if (!buttons.isEmpty()) {
-        QPushButton *button = buttons.first();
-        progressDialog->setFixedHeight(progressDialog->height() + button->height());
-        const QList<QProgressBar *> bars = progressDialog->findChildren<QProgressBar *>();
-        if (!bars.isEmpty()) {
-            QProgressBar *bar = bars.first();
-            bar->move(bar->x(), bar->y() - int(button->height() * 0.5));
-        }
-        button->move((progressDialog->width() - button->width()) / 2, button->y());
-    }
+    dialog->raiseBarOverButton();
     progressDialog->raise();
     progressDialog->activateWindow();
 
