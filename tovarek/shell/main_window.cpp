@@ -194,6 +194,30 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
     return result;
 }
 
+bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
+{
+    if (!window->restoreGeometry(geometry))
+        return false;
+    if (window->isMaximized() || window->isFullScreen())
+        return true;
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_3);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    in >> magic >> major >> minor >> frame >> normal;
+    if (in.status() != QDataStream::Ok || !normal.isValid())
+        return true;
+    // A window whose middle is on no screen, or whose top is above the
+    // screen's, keeps Qt's placement, which brings it back into reach.
+    const QScreen *screen = QGuiApplication::screenAt(normal.center());
+    if (screen && normal.top() >= screen->availableGeometry().top() && window->geometry() != normal)
+        window->setGeometry(normal);
+    return true;
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : TQMainWindowBase(parent)
 {
@@ -213,7 +237,7 @@ void MainWindow::restoreWindowSettings()
 {
     const auto settings = platform::openSettings();
     if (settings->contains(QStringLiteral("geometry"))) {
-        restoreGeometry(normalizeGeometry(settings->value(QStringLiteral("geometry")).toByteArray()));
+        restoreWindowGeometry(this, normalizeGeometry(settings->value(QStringLiteral("geometry")).toByteArray()));
         restoreState(settings->value(QStringLiteral("windowState")).toByteArray(), 0);
     } else {
         // The minimum size raises this to 1088 x 758.
@@ -661,7 +685,7 @@ void MainWindow::onFullScreen(QWidget *widget, bool force)
         mainLayout->setContentsMargins(3, 3, 3, 3);
         stopHideControlTimer();
         platform::setWindowAbove(winId(), false);
-        restoreGeometry(savedGeometry);
+        restoreWindowGeometry(this, savedGeometry);
         if (wasMaximized) {
             showNormal();
             showMaximized();
