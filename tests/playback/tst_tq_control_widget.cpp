@@ -29,7 +29,9 @@
 #include "services/tq_tool_button.h"
 #include "support/camera_recording.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "support/video_list_reset.h"
+#include "support/viewer_recordings.h"
 
 namespace {
 
@@ -487,11 +489,16 @@ void tst_TQControlWidget::openFileDialog()
 
 void tst_TQControlWidget::openFileDialogListsRecordings()
 {
+    TQ_REQUIRE_TOOL("ffmpeg", "the recordings the dialog lists");
     QTemporaryDir card;
     QVERIFY(card.isValid());
+    const QString made = card.filePath(QStringLiteral("made.bin"));
+    QString error;
+    QVERIFY2(fixture::makeViewerRecording(made, fixture::ViewerRecording(), &error), qPrintable(error));
     const QStringList recordings = {"09091830.MP4", "09091831.AVI", "clip.mp4", "clip.avi", "Mixed.Mp4"};
     for (const QString &name : recordings)
-        QVERIFY(fixture::writeFile(card.filePath(name), recording()));
+        QVERIFY(QFile::copy(made, card.filePath(name)));
+    QVERIFY(QFile::remove(made));
     QVERIFY(fixture::writeFile(card.filePath(QStringLiteral("notes.txt")), QByteArray("not a recording")));
     platform::openSettings()->setValue(QStringLiteral("folder"), card.path());
 
