@@ -544,14 +544,19 @@ void tst_TQVideoListWidget::openOutcomes_data()
     QTest::addColumn<bool>("plays");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("leavesList");
+    QTest::addColumn<bool>("listPlaysIt"); // the list's own step, else a double click
 
-    QTest::newRow("readable") << "plain" << true << "" << false;
-    QTest::newRow("deleted file") << "missing" << false << "Fail to open" << true;
-    QTest::newRow("written by another process")
-        << "writing" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EAGAIN) << false;
-    QTest::newRow("read by another process") << "reading" << true << "" << false;
-    QTest::newRow("no read permission") << "unreadable" << false
-                                        << QStringLiteral("File opend\nERROR CODE:%1").arg(EACCES) << false;
+    for (const bool listPlaysIt : {false, true}) {
+        const char *road = listPlaysIt ? "list plays it" : "double click";
+        QTest::addRow("%s: readable", road) << "plain" << true << "" << false << listPlaysIt;
+        QTest::addRow("%s: deleted file", road) << "missing" << false << "Fail to open" << true << listPlaysIt;
+        QTest::addRow("%s: written by another process", road)
+            << "writing" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EAGAIN) << false << listPlaysIt;
+        QTest::addRow("%s: read by another process", road) << "reading" << true << "" << false << listPlaysIt;
+        QTest::addRow("%s: no read permission", road)
+            << "unreadable" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EACCES) << false
+            << listPlaysIt;
+    }
 }
 
 void tst_TQVideoListWidget::openOutcomes()
@@ -560,6 +565,7 @@ void tst_TQVideoListWidget::openOutcomes()
     QFETCH(bool, plays);
     QFETCH(QString, message);
     QFETCH(bool, leavesList);
+    QFETCH(bool, listPlaysIt);
 
     const QList<TQVideoItem *> items = addItems(TQ_TYPE_NORMAL, 4);
     panel->fillTable(1, nullptr);
@@ -593,7 +599,10 @@ void tst_TQVideoListWidget::openOutcomes()
     BoxCloser closer;
     QSignalSpy selected(panel.get(), &TQVideoListWidget::listSelected);
     QVERIFY(selected.isValid());
-    doubleClickCell(1, 1);
+    if (listPlaysIt)
+        panel->onPlayItemFound(group, target, list->playingIndex());
+    else
+        doubleClickCell(1, 1);
 
     QCOMPARE(selected.count(), plays ? 1 : 0);
     if (message.isEmpty()) {

@@ -1,11 +1,17 @@
 #include <functional>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,7 +29,9 @@
 #include "services/tq_tool_button.h"
 #include "support/camera_recording.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
 #include "support/video_list_reset.h"
+#include "support/viewer_recordings.h"
 
 namespace {
 
@@ -37,6 +45,8 @@ struct DialogSeen {
     QString directory;
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
     bool showDirsOnly = false;
+    QStringList filterTexts; // as the filter box shows them
+    bool acceptEnabled = false;
 };
 
 // The panel's dialogs block in exec(); this answers the next one from the
@@ -57,6 +67,16 @@ void answerNextDialog(DialogSeen *seen, std::function<void(QFileDialog *)> answe
         seen->directory = QDir(dialog->directory()).absolutePath();
         seen->fileMode = dialog->fileMode();
         seen->showDirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+        if (auto *filterBox = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < filterBox->count(); ++i)
+                seen->filterTexts << filterBox->itemText(i);
+        }
+        if (auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))) {
+            for (QAbstractButton *button : buttons->buttons()) {
+                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    seen->acceptEnabled = button->isEnabled();
+            }
+        }
         answer(dialog);
     });
     poll->start();
@@ -117,6 +137,7 @@ private slots:
     void muteLook();
     void openFileDialog_data();
     void openFileDialog();
+    void openFileDialogListsRecordings();
     void openFileStartsLoad();
     void cancelledDialogsChangeNothing();
     void openFolderScans_data();
@@ -419,27 +440,31 @@ void tst_TQControlWidget::muteLook()
 void tst_TQControlWidget::openFileDialog_data()
 {
     QTest::addColumn<QString>("storedFolder"); // relative to home; "-" for none
-    QTest::addColumn<QString>("startFolder"); // relative to home; "" for Documents
-    QTest::newRow("no folder stored") << "-"
-                                      << "";
-    QTest::newRow("stored folder") << "cards/june"
-                                   << "cards/june";
-    QTest::newRow("stored folder gone") << "cards/gone"
-                                        << "";
-    QTest::newRow("empty stored folder") << ""
-                                         << "";
+    QTest::addColumn<bool>("documentsExists");
+    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
+    QTest::newRow("no folder stored") << "-" << true << "Documents";
+    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
+    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
+    QTest::newRow("empty stored folder") << "" << true << "Documents";
+    QTest::newRow("fresh account: no Documents") << "-" << false << "";
+    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
+    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
 }
 
 void tst_TQControlWidget::openFileDialog()
 {
     QFETCH(QString, storedFolder);
+    QFETCH(bool, documentsExists);
     QFETCH(QString, startFolder);
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("cards/june")));
     if (storedFolder != QLatin1String("-")) {
         platform::openSettings()->setValue(QStringLiteral("folder"),
                                            storedFolder.isEmpty() ? QString() : home.filePath(storedFolder));
     }
-    const QString expectedStart = startFolder.isEmpty() ? documents : home.filePath(startFolder);
+    if (!documentsExists)
+        QVERIFY(QDir(documents).removeRecursively());
+    const auto restoreDocuments = qScopeGuard([this] { QDir().mkpath(documents); });
+    const QString expectedStart = startFolder == QLatin1String("Documents") ? documents : home.filePath(startFolder);
 
     for (const bool folderDialog : {false, true}) {
         DialogSeen seen;
@@ -447,15 +472,75 @@ void tst_TQControlWidget::openFileDialog()
         QVERIFY(seen.opened);
         QCOMPARE(seen.directory, QDir(expectedStart).absolutePath());
         if (folderDialog) {
+            QVERIFY2(seen.acceptEnabled, "Choose takes the folder the dialog opens in");
             QCOMPARE(seen.title, QStringLiteral("Select the Folder"));
             QVERIFY(seen.fileMode != QFileDialog::ExistingFiles && seen.showDirsOnly);
         } else {
             QCOMPARE(seen.title, QStringLiteral("Open File"));
-            // mp4 before avi, no space before the bracket.
-            QCOMPARE(seen.nameFilters, QStringList {QStringLiteral("Video File(*.mp4;*.avi)")});
+            QCOMPARE(seen.nameFilters.size(), 1);
+            // No space before the bracket; the dialog splits patterns at spaces only.
+            QVERIFY2(seen.nameFilters.first().startsWith(QLatin1String("Video File(")), qPrintable(seen.nameFilters.first()));
+            QVERIFY2(!seen.nameFilters.first().contains(QLatin1Char(';')), qPrintable(seen.nameFilters.first()));
+            QCOMPARE(seen.filterTexts, QStringList {QStringLiteral("Video File")});
             QCOMPARE(seen.fileMode, QFileDialog::ExistingFiles);
         }
     }
+}
+
+void tst_TQControlWidget::openFileDialogListsRecordings()
+{
+    TQ_REQUIRE_TOOL("ffmpeg", "the recordings the dialog lists");
+    QTemporaryDir card;
+    QVERIFY(card.isValid());
+    const QString made = card.filePath(QStringLiteral("made.bin"));
+    QString error;
+    QVERIFY2(fixture::makeViewerRecording(made, fixture::ViewerRecording(), &error), qPrintable(error));
+    const QStringList recordings = {"09091830.MP4", "09091831.AVI", "clip.mp4", "clip.avi", "Mixed.Mp4"};
+    for (const QString &name : recordings)
+        QVERIFY(QFile::copy(made, card.filePath(name)));
+    QVERIFY(QFile::remove(made));
+    QVERIFY(fixture::writeFile(card.filePath(QStringLiteral("notes.txt")), QByteArray("not a recording")));
+    platform::openSettings()->setValue(QStringLiteral("folder"), card.path());
+
+    // Reads what the dialog's view lists once the folder is loaded, then cancels.
+    QStringList listed;
+    bool timedOut = false;
+    DialogSeen seen;
+    answerNextDialog(&seen, [&listed, &timedOut](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        if (!view || !model) {
+            dialog->reject();
+            return;
+        }
+        auto *poll = new QTimer(dialog);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, dialog, [=, &listed, &timedOut] {
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                names << view->model()->index(row, 0, root).data().toString();
+            // Five recordings listed, and the gatherer has finished the folder.
+            const bool loaded = names.size() >= 5 && !model->canFetchMore(root);
+            if (!loaded && clock->elapsed() < kRunTimeoutMs)
+                return;
+            timedOut = !loaded;
+            names.sort();
+            listed = names;
+            poll->stop();
+            delete clock;
+            dialog->reject();
+        });
+        poll->start();
+    });
+    panel->onOpenFile();
+    QVERIFY(seen.opened);
+    QVERIFY2(!timedOut, qPrintable(listed.join(QLatin1Char(','))));
+    QStringList expected = recordings;
+    expected.sort();
+    QCOMPARE(listed, expected);
 }
 
 void tst_TQControlWidget::openFileStartsLoad()

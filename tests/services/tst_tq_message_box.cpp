@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QWindow>
 #include <QtTest>
 
 #include "services/tq_message_box.h"
@@ -28,6 +29,7 @@ private slots:
     void minimumWidth();
     void otherLabelsAreLeftAlone();
     void constructorPassesEverythingOn();
+    void emptyTitleShowsTheProductName();
 
 private:
     // A text whose bounding width in the message label's font is `width`
@@ -127,6 +129,14 @@ void tst_TQMessageBox::constructorPassesEverythingOn()
     QCOMPARE(box.standardButtons(), QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.parentWidget(), &parent);
     QVERIFY(box.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void tst_TQMessageBox::emptyTitleShowsTheProductName()
+{
+    TQMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("No play file"), QMessageBox::Ok);
+    box.show();
+    QCOMPARE(box.windowTitle(), QStringLiteral("ZK_Ostrel"));
+    QCOMPARE(box.windowHandle()->title(), QStringLiteral("ZK_Ostrel"));
 }
 
 QTEST_MAIN(tst_TQMessageBox)

@@ -248,7 +248,8 @@ void tst_Application::secondStartRaisesTheFirst()
     QProcess *second = start();
     TQX11Windows::WindowId box = 0;
     QTRY_VERIFY2_WITH_TIMEOUT((box = findWindow(second)) != 0, "the second copy shows its box", kStartTimeoutMs);
-    QVERIFY2(findWindow(second, QStringLiteral("ZK_Ostrel")) == 0, "the second copy makes no main window");
+    // The box carries the product's name too; the second copy shows nothing else.
+    QVERIFY2(findOtherWindow(second, box) == 0, "the second copy makes no main window");
     QCOMPARE(second->state(), QProcess::Running);
 
     windows->requestClose(box);

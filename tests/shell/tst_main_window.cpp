@@ -5,8 +5,12 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -18,6 +22,7 @@
 #include "playback/tq_slider.h"
 #include "playback/tq_video_slider.h"
 #include "services/q_progress_indicator.h"
+#include "services/tq_style_sheet.h"
 #include "services/tq_tool_button.h"
 #include "shell/main_window.h"
 #include "shell/tq_toggle_widget.h"
@@ -58,6 +63,45 @@ struct GeometryBlob {
     }
 };
 
+// The panel's controls that are cut by the panel or by their own parent, and
+// the boxes lower than their layout needs (a style lays out a squeezed layout
+// in its own way, so a squeeze that one style hides cuts in another).
+QStringList cutControls(QWidget *panel)
+{
+    QStringList cut;
+    const QRect panelRect = panel->rect();
+    QWidgetList widgets = panel->findChildren<QWidget *>();
+    widgets.prepend(panel);
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisibleTo(panel))
+            continue;
+        if (QLayout *layout = widget->layout()) {
+            const QSize needed = layout->totalMinimumSize();
+            if (needed.height() > widget->height()) {
+                cut << QStringLiteral("%1 %2 needs %3x%4, has %5x%6")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(widget->width())
+                           .arg(widget->height());
+            }
+        }
+        if (widget == panel)
+            continue;
+        const QRect inPanel(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+        const QRect inParent = widget->geometry();
+        if (!panelRect.contains(inPanel) || !widget->parentWidget()->rect().contains(inParent)) {
+            cut << QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                       .arg(inPanel.x())
+                       .arg(inPanel.y())
+                       .arg(inPanel.width())
+                       .arg(inPanel.height());
+        }
+    }
+    return cut;
+}
+
 GeometryBlob normalized(GeometryBlob blob)
 {
     blob.maximized = 0;
@@ -85,8 +129,10 @@ private slots:
     // window destroyed; the frame tests after them make windows of their own
     // and look only at the frame.
     void widgetTree();
+    void progressLayoutHolds();
     void fullScreenNeedsMediaUnlessForced();
     void controlBandHidesInFullScreen();
+    void panelControlsWhole();
     void escapeAndDeleteBelongToTheWindow();
     void firstStartOpensAtMinimumSize();
     void storedGeometryRoundTrip();
@@ -124,7 +170,9 @@ void tst_MainWindow::initTestCase()
     QVERIFY(QDir().mkpath(system));
     QVERIFY(fixture::FakeSystem(system).install());
     connect(&dialogCloser, &QTimer::timeout, this, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
+        // A load run's progress dialog closes with its run.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<QProgressDialog *>(modal))
             QMetaObject::invokeMethod(modal, "reject");
     });
     dialogCloser.start(50);
@@ -378,6 +426,66 @@ void tst_MainWindow::controlBandHidesInFullScreen()
     // With nothing to leave, the cancel does nothing.
     window.onCancelFullScreen();
     QVERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::panelControlsWhole()
+{
+    // The look the program runs with: its style sheet sets the sliders' heights.
+    qApp->setStyleSheet(readStyleSheet(QStringLiteral(":/ui/stylesheet.qss")));
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    MainWindow &window = *shared();
+    window.show();
+    window.resize(window.minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *panel = window.findChild<TQControlWidget *>();
+    QWidget *band = panel->parentWidget();
+    QTRY_VERIFY(panel->isVisible() && panel->height() == 70);
+    QString cut = cutControls(panel).join(QStringLiteral("; "));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(band->rect().contains(panel->geometry()));
+
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(window.isFullScreenMode());
+    QTRY_VERIFY(band->isVisible() && panel->width() == panel->maximumWidth());
+    cut = cutControls(panel).join(QStringLiteral("; "));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(band->rect().contains(panel->geometry()));
+    window.onFullScreen(nullptr, true);
+    QTRY_VERIFY(!window.isFullScreenMode());
+}
+
+void tst_MainWindow::progressLayoutHolds()
+{
+    MainWindow &window = *shared();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.onLoadingListStart();
+    auto *dialog = window.findChild<QProgressDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *button = dialog->findChild<QPushButton *>();
+    auto *bar = dialog->findChild<QProgressBar *>();
+    QVERIFY(button && bar);
+    const int centred = (dialog->width() - button->width()) / 2;
+    QCOMPARE(button->x(), centred);
+    QVERIFY2(bar->geometry().bottom() < button->y(), "the bar stands above the button");
+    const QRect barPlace = bar->geometry();
+    const QRect buttonPlace = button->geometry();
+
+    // A window manager's resize after the show, of the same size and of a
+    // wider one: the dialog lays itself out again, and the moves stay.
+    QResizeEvent same(dialog->size(), dialog->size());
+    QApplication::sendEvent(dialog, &same);
+    QCOMPARE(bar->geometry(), barPlace);
+    QCOMPARE(button->geometry(), buttonPlace);
+    dialog->resize(dialog->width() + 40, dialog->height());
+    QTRY_COMPARE(dialog->width(), barPlace.width() + 40 + 2 * barPlace.x());
+    QCOMPARE(button->x(), (dialog->width() - button->width()) / 2);
+    QCOMPARE(bar->y(), barPlace.y());
+    QCOMPARE(button->y(), buttonPlace.y());
+
+    window.onLoadingListEnd(false);
+    QVERIFY(!window.isLoadRunning());
 }
 
 void tst_MainWindow::escapeAndDeleteBelongToTheWindow()

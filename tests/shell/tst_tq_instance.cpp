@@ -286,7 +286,7 @@ void tst_TQInstance::alreadyRunningBoxThenRaise()
     const BoxSeen seen = runShowAlreadyRunning(false);
     QVERIFY2(seen.shown, "a modal box is shown first");
     QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.title, QString());
+    QCOMPARE(seen.title, QStringLiteral("ZK_Ostrel"));
     QCOMPARE(seen.text, QStringLiteral("\u0423\u0436\u0435 \u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0430"));
     QMessageBox plain(QMessageBox::Critical, QString(), QString(), QMessageBox::Ok);
     QCOMPARE(seen.buttonText, plain.button(QMessageBox::Ok)->text());
@@ -304,7 +304,7 @@ void tst_TQInstance::uninstallBoxThenClose()
     const BoxSeen seen = runShowAlreadyRunning(true);
     QVERIFY2(seen.shown, "a modal box is shown first");
     QCOMPARE(seen.icon, QMessageBox::Information);
-    QCOMPARE(seen.title, QString());
+    QCOMPARE(seen.title, QStringLiteral("ZK_Ostrel"));
     QCOMPARE(seen.text,
              QStringLiteral(
                  "\u0412\u044b\u0439\u0442\u0438 \u0438\u0437 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b "

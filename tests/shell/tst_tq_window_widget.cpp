@@ -81,6 +81,7 @@ private slots:
     void restartPromptDeclined();
     void aboutText_data();
     void aboutText();
+    void maximizeAndRestore_data();
     void maximizeAndRestore();
     void restoreWithoutSavedGeometry();
     void minimize();
@@ -295,9 +296,20 @@ void tst_TQWindowWidget::aboutText()
                             "PLIM-SE, PLIM-SEQ\n\t\tDornavelt, Quessel\n\t\tLudrev Halbrenko osto"));
 }
 
+void tst_TQWindowWidget::maximizeAndRestore_data()
+{
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("mid screen") << QRect(120, 90, 700, 500);
+    QTest::newRow("at the top edge") << QRect(120, 0, 700, 500);
+    QTest::newRow("at the top left corner") << QRect(0, 0, 700, 500);
+}
+
 void tst_TQWindowWidget::maximizeAndRestore()
 {
-    window->setGeometry(120, 90, 700, 500);
+    QFETCH(QRect, place);
+    // As the frameless filter leaves the main window: no frame of its own.
+    window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
+    window->setGeometry(place);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QRect before = window->geometry();

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/tq_player.h"
@@ -80,6 +81,7 @@ public:
         timer.start(50);
     }
     QStringList boxTexts;
+    QStringList boxTitles; // as the window manager is asked to show them
     int folderDialogs = 0;
     // Asked at every look while a box is open; true keeps it open a little
     // longer (its event loop goes on running meanwhile).
@@ -93,6 +95,7 @@ private:
             if (holdBox && holdBox(box))
                 return;
             boxTexts << box->text();
+            boxTitles << (box->windowHandle() ? box->windowHandle()->title() : QString());
             if (!box->buttons().isEmpty())
                 box->buttons().first()->click();
             else
@@ -394,6 +397,21 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
     QCOMPARE(ended.count(), 1);
 
+    // A folder whose recordings all have names that give no time: the box
+    // names the reason, and the next load has nothing of it left to show.
+    const QString badNames = dir.filePath(QStringLiteral("bad names"));
+    QVERIFY(QDir().mkpath(badNames));
+    QVERIFY(QFile::copy(paths.at(0), badNames + QStringLiteral("/clip.MP4")));
+    QVERIFY(drag(window, {badNames}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts.size(), 2, kLoadTimeoutMs);
+    QVERIFY2(watcher.boxTexts.at(1).startsWith(QObject::tr("TQSTRING_NAMERROR_FILE")),
+             qPrintable(watcher.boxTexts.at(1)));
+    QTRY_VERIFY(!window->isLoadRunning());
+    QCOMPARE(TQVideoFileList::instance()->lastError, int(TQ_FILE_ERROR_NONE));
+    QCOMPARE(TQVideoFileList::instance()->groups.size(), 2);
+    // Boxes without a title of their own carry the product's name.
+    QCOMPARE(watcher.boxTitles, (QStringList {QStringLiteral("ZK_Ostrel"), QStringLiteral("ZK_Ostrel")}));
+
     // A recording the list accepts (a supported model, a length) but the
     // media library cannot play: the window stays usable and the next one
     // plays.
@@ -416,7 +434,7 @@ void tst_ViewerRoad::droppedFolderPlays()
     QVERIFY(itemOf(loaded, 2));
     QCOMPARE(itemOf(loaded, 2)->path, upperPath(goodPath));
     QTRY_VERIFY(player->avPlayer()->isPlaying());
-    QCOMPARE(watcher.boxTexts.size(), 1);
+    QCOMPARE(watcher.boxTexts.size(), 2);
 }
 
 // The progress signal is delivered blocking-queued: the pool thread waits

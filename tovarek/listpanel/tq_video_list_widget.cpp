@@ -482,7 +482,7 @@ void TQVideoListWidget::onPlayItemFound(TQVideoGroup *group, TQVideoItem *item, 
     const int row = group->items.indexOf(item);
     table->clearSelection();
     table->selectRow(row);
-    updatePlayingRow(previousIndex, row);
+    paintPlayingRow(previousIndex);
     table->blockSignals(blocked);
 }
 
@@ -533,9 +533,14 @@ void TQVideoListWidget::onClickItem(int row, int column)
         openItem(group, item);
         table->blockSignals(blocked);
     }
+    paintPlayingRow(playing);
+}
+
+void TQVideoListWidget::paintPlayingRow(int before)
+{
     // The colours follow what really plays: a refused or missing file leaves
     // the playing recording as it was (its row may have moved up by one).
-    updatePlayingRow(playing, list->playingIndex());
+    updatePlayingRow(before, TQVideoFileList::instance()->playingIndex());
 }
 
 void TQVideoListWidget::onCheckBoxClicked()

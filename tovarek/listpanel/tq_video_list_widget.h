@@ -72,6 +72,8 @@ private:
     void updateSelectAll();
     void setRowColor(int row, bool alsoItems, QRgb cellColour, QRgb itemColour);
     void updatePlayingRow(int oldRow, int newRow);
+    // Moves the playing colours from row `before` to the row that really plays.
+    void paintPlayingRow(int before);
     TQVideoItem *selectedItem() const;
     void selectItem(TQVideoItem *item);
     void openItem(TQVideoGroup *group, TQVideoItem *item);

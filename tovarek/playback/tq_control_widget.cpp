@@ -33,6 +33,9 @@
 namespace {
 
 constexpr int kPanelHeight = 70;
+constexpr int kBoxSideMargin = 9;
+constexpr int kBoxEndMargin = 4;
+constexpr int kBoxRowSpacing = 6;
 constexpr int kDefaultVolume = 10;
 constexpr int kLoaderPriority = 5;
 // The mute button's picture never grows past this, whatever the file holds.
@@ -51,18 +54,35 @@ QHBoxLayout *makeRow(int spacing, Qt::Alignment alignment)
 }
 
 // Where both open dialogs start: the last folder opened while it still
-// exists, else Documents.
+// exists, else Documents when there is one, else home. A folder that does not
+// exist would open the dialog on its parent with the missing name typed in,
+// and the folder dialog would refuse to be accepted.
 QString startFolder()
 {
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    QString folder = documents.isEmpty() ? QString() : documents.first();
     const auto settings = platform::openSettings();
     if (settings->contains(kFolderKey)) {
         const QString stored = settings->value(kFolderKey).toString();
         if (!stored.isEmpty() && QDir(stored).exists())
-            folder = stored;
+            return stored;
     }
-    return folder;
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents.first()).exists())
+        return documents.first();
+    return QDir::homePath();
+}
+
+// "*.[mM][pP]4": the dialog matches patterns case-sensitively on Linux, and
+// cards write their names in upper case.
+QString anyCasePattern(const QString &suffix)
+{
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : suffix) {
+        if (c.isLetter())
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
 }
 
 void startLoader(const QList<QUrl> &urls)
@@ -118,6 +138,10 @@ TQControlWidget::TQControlWidget(QWidget *parent)
     sideRow->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Maximum, QSizePolicy::Preferred));
 
     auto *boxLayout = new QVBoxLayout(box);
+    // Two rows of 26 px within the panel's 70: a style's default margins and
+    // spacing (9 + 26 + 6 + 26 + 9) would squeeze the speed row.
+    boxLayout->setContentsMargins(kBoxSideMargin, kBoxEndMargin, kBoxSideMargin, kBoxEndMargin);
+    boxLayout->setSpacing(kBoxRowSpacing);
 
     QHBoxLayout *volumeRow = makeRow(10, Qt::AlignLeft | Qt::AlignVCenter);
     muteButton = createButton(volumeRow, 2, QStringLiteral(":/icons/icon_volume_on.png"));
@@ -268,10 +292,15 @@ void TQControlWidget::showNoPlayFileMessage()
 void TQControlWidget::onOpenFile()
 {
     const QString folder = startFolder();
-    const QString filter = QObject::tr("TQSTRING_VIDEO_FILE") + QLatin1Char('(')
-        + TQModels::videoNameFilters().join(QLatin1Char(';')) + QLatin1Char(')');
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        this, QObject::tr("TQSTRING_OPEN_FILE"), folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder), filter);
+    // The dialog splits the patterns at spaces; the user sees only the name.
+    QStringList patterns;
+    for (const QString &suffix : videoSuffixes)
+        patterns << anyCasePattern(suffix);
+    const QString filter =
+        QObject::tr("TQSTRING_VIDEO_FILE") + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QList<QUrl> urls =
+        QFileDialog::getOpenFileUrls(this, QObject::tr("TQSTRING_OPEN_FILE"), QUrl::fromLocalFile(folder), filter,
+                                     nullptr, QFileDialog::HideNameFilterDetails);
     if (urls.isEmpty())
         return;
     startLoader(urls);

@@ -6,7 +6,11 @@
 TQMessageBox::TQMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                            QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
     : QMessageBox(icon, title, text, buttons, parent, flags)
-{ }
+{
+    // A window manager titles an untitled window with the executable's name.
+    if (title.isEmpty())
+        setWindowTitle(QStringLiteral("ZK_Ostrel"));
+}
 
 void TQMessageBox::showEvent(QShowEvent *event)
 {

@@ -5,7 +5,8 @@
 
 // The message box of the whole interface. Short texts ("Already running")
 // would give a box narrower than its buttons look right in, so a message text
-// measuring under 180 pixels gets that as its minimum width.
+// measuring under 180 pixels gets that as its minimum width. A box made with
+// an empty title carries the product's name ("ZK_Ostrel") as its title.
 class TQMessageBox : public QMessageBox
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
@@ -51,6 +52,7 @@
 #include "services/tq_language.h"
 #include "services/tq_screen_saver.h"
 #include "services/tq_tool_button.h"
+#include "shell/tq_instance.h"
 #include "shell/tq_toggle_widget.h"
 #include "shell/tq_window_widget.h"
 
@@ -96,6 +98,65 @@ QList<QUrl> commandLineRecordings()
     }
     return urls;
 }
+
+// The load run's dialog: the bar raised by half the cancel button's height and
+// the button centred below it. The dialog lays its children out afresh at
+// every resize (under a window manager the first one comes after the show),
+// so the moves are made again after each of its own layouts.
+class LoadProgressDialog : public QProgressDialog
+{
+public:
+    using QProgressDialog::QProgressDialog;
+
+    // Grows the dialog by the button's height and makes the moves hold.
+    void raiseBarOverButton()
+    {
+        QPushButton *button = cancelButton();
+        if (!button)
+            return;
+        setFixedHeight(height() + button->height());
+        raised = true;
+        QResizeEvent again(size(), size());
+        QProgressDialog::resizeEvent(&again);
+        moveBarAndButton();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QProgressDialog::resizeEvent(event);
+        moveBarAndButton();
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QProgressDialog::changeEvent(event);
+        if (event->type() == QEvent::StyleChange)
+            moveBarAndButton();
+    }
+
+private:
+    QPushButton *cancelButton() const
+    {
+        const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+        return buttons.isEmpty() ? nullptr : buttons.first();
+    }
+
+    void moveBarAndButton()
+    {
+        QPushButton *button = raised ? cancelButton() : nullptr;
+        if (!button)
+            return;
+        const QList<QProgressBar *> bars = findChildren<QProgressBar *>();
+        if (!bars.isEmpty()) {
+            QProgressBar *bar = bars.first();
+            bar->move(bar->x(), bar->y() - int(button->height() * 0.5));
+        }
+        button->move((width() - button->width()) / 2, button->y());
+    }
+
+    bool raised = false;
+};
 
 bool hasNewItem(const TQVideoFileList *list)
 {
@@ -149,6 +210,30 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
     return result;
 }
 
+bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
+{
+    if (!window->restoreGeometry(geometry))
+        return false;
+    if (window->isMaximized() || window->isFullScreen())
+        return true;
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_3);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+    in >> magic >> major >> minor >> frame >> normal;
+    if (in.status() != QDataStream::Ok || !normal.isValid())
+        return true;
+    // A window whose middle is on no screen, or whose top is above the
+    // screen's, keeps Qt's placement, which brings it back into reach.
+    const QScreen *screen = QGuiApplication::screenAt(normal.center());
+    if (screen && normal.top() >= screen->availableGeometry().top() && window->geometry() != normal)
+        window->setGeometry(normal);
+    return true;
+}
+
 MainWindow::MainWindow(QWidget *parent)
     : TQMainWindowBase(parent)
 {
@@ -168,7 +253,7 @@ void MainWindow::restoreWindowSettings()
 {
     const auto settings = platform::openSettings();
     if (settings->contains(QStringLiteral("geometry"))) {
-        restoreGeometry(normalizeGeometry(settings->value(QStringLiteral("geometry")).toByteArray()));
+        restoreWindowGeometry(this, normalizeGeometry(settings->value(QStringLiteral("geometry")).toByteArray()));
         restoreState(settings->value(QStringLiteral("windowState")).toByteArray(), 0);
     } else {
         // The minimum size raises this to 1088 x 758.
@@ -423,7 +508,8 @@ void MainWindow::onLoadingListStart()
     connect(this, &MainWindow::updateProgressBar, this, &MainWindow::onUpdateProgressBar, Qt::BlockingQueuedConnection);
     connect(this, &MainWindow::updateProgressMode, this, &MainWindow::onUpdateProgressMode);
 
-    progressDialog = new QProgressDialog(this);
+    auto *dialog = new LoadProgressDialog(this);
+    progressDialog = dialog;
     connect(progressDialog, &QProgressDialog::canceled, TQVideoFileList::instance(), &TQVideoFileList::onCancel);
     progressDialog->setWindowFlags(progressDialog->windowFlags() | Qt::FramelessWindowHint);
     progressDialog->setLabelText(QObject::tr("TQSTRING_LOADING_FILES"));
@@ -435,17 +521,7 @@ void MainWindow::onLoadingListStart()
     progressDialog->show();
 
     // Below the bar, centred, with the dialog grown to make room.
-    const QList<QPushButton *> buttons = progressDialog->findChildren<QPushButton *>();
-    if (!buttons.isEmpty()) {
-        QPushButton *button = buttons.first();
-        progressDialog->setFixedHeight(progressDialog->height() + button->height());
-        const QList<QProgressBar *> bars = progressDialog->findChildren<QProgressBar *>();
-        if (!bars.isEmpty()) {
-            QProgressBar *bar = bars.first();
-            bar->move(bar->x(), bar->y() - int(button->height() * 0.5));
-        }
-        button->move((progressDialog->width() - button->width()) / 2, button->y());
-    }
+    dialog->raiseBarOverButton();
     progressDialog->raise();
     progressDialog->activateWindow();
 
@@ -531,6 +607,7 @@ void MainWindow::onLoadingListEnd(bool playFirst)
     QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::NoButton, this,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowFlags(kErrorBoxFlags);
+    box.setWindowTitle(instanceTitle());
     box.addButton(QMessageBox::Yes)->setText(QObject::tr("TQSTRING_OK"));
     box.exec();
 }
@@ -631,7 +708,7 @@ void MainWindow::onFullScreen(QWidget *widget, bool force)
         mainLayout->setContentsMargins(3, 3, 3, 3);
         stopHideControlTimer();
         platform::setWindowAbove(winId(), false);
-        restoreGeometry(savedGeometry);
+        restoreWindowGeometry(this, savedGeometry);
         if (wasMaximized) {
             showNormal();
             showMaximized();
@@ -840,8 +917,11 @@ void MainWindow::addDroppedUrls(const QList<QUrl> &urls, bool playFirst)
             recordings.append(url);
         }
     }
-    if (recordings.isEmpty()) {
-        // Folders without a recording: say so rather than do nothing.
+    // Folders without a recording: say so rather than do nothing. When their
+    // files were refused (a name that gives no time), the reason is the
+    // answer: a run, even of nothing, reports it at its end and clears it, so
+    // it is not shown after a later load.
+    if (recordings.isEmpty() && TQVideoFileList::instance()->lastError == TQ_FILE_ERROR_NONE) {
         controlWidget->showNoPlayFileMessage();
         return;
     }

@@ -144,6 +144,11 @@ private:
 // for anything that is not a readable geometry.
 QByteArray normalizeGeometry(const QByteArray &geometry);
 
+// QWidget::restoreGeometry for the frameless window: a normal rectangle that
+// lies on a screen comes back exactly. restoreGeometry alone keeps room for a
+// 20 px title bar above it, moving a window at the top edge down.
+bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry);
+
 // The geometry from before full-screen mode or maximising; stored on close
 // instead of the current one while the window is in either state.
 extern QByteArray savedGeometry;

@@ -155,7 +155,7 @@ void TQWindowWidget::onMaximizeApplication()
         savedGeometry = mainWindow->saveGeometry();
         mainWindow->showMaximized();
     } else if (!savedGeometry.isEmpty()) {
-        mainWindow->restoreGeometry(savedGeometry);
+        restoreWindowGeometry(mainWindow, savedGeometry);
     }
     updateMaximizeButton(mainWindow->isMaximized());
 }
