@@ -17,7 +17,8 @@ extern int languageOption;
 // value passed through); fixed by loadLanguage at start, since a change of
 // language restarts the process.
 extern int currentLanguage;
-// The catalogue installed by loadTranslator; never deleted.
+// Our catalogue, installed by loadTranslator; the program keeps it for its
+// whole life (unloadTranslator removes it).
 extern QTranslator *translator;
 // Qt's own catalogue for the toolkit's standard dialogs and buttons, installed
 // beside ours in the Russian interface; null otherwise.
