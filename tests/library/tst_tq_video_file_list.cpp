@@ -293,7 +293,7 @@ void tst_TQVideoFileList::folderWhereAFileWasExpected()
     QCOMPARE(log, (QStringList {"started", "50", "100", "end play"}));
     QCOMPARE(itemPaths(list->groups.at(0)), QStringList {upperClean(folder + "09091831.avi")});
     QCOMPARE(list->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
-    QCOMPARE(list->lastErrorPath, upperClean(folder + "09091830.avi"));
+    QCOMPARE(list->lastErrorPath, QDir::cleanPath(folder + "09091830.avi"));
 }
 
 void tst_TQVideoFileList::exitFallsBackToRecovered_data()

@@ -225,7 +225,8 @@ void tst_TQVideoGroup::duplicateInAnotherCase()
     QCOMPARE(group.items.size(), 1);
     QVERIFY2(group.items.first() == kept, "the first item stays");
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
-    QCOMPARE(list()->lastErrorPath, upper(dir, first));
+    // The registered file as it lies on disk, not the key that names none.
+    QCOMPARE(list()->lastErrorPath, QDir::cleanPath(dir.filePath(first)));
 }
 
 void tst_TQVideoGroup::incompatibleFileRefused_data()
@@ -254,7 +255,7 @@ void tst_TQVideoGroup::incompatibleFileRefused()
     QVERIFY2(!group.addItem(dir.filePath(file), at(30)), "an incompatible file is refused");
     QVERIFY(group.items.isEmpty());
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
-    QCOMPARE(list()->lastErrorPath, upper(dir, file));
+    QCOMPARE(list()->lastErrorPath, QDir::cleanPath(dir.filePath(file)));
 }
 
 void tst_TQVideoGroup::lastRefusalWins()
@@ -275,7 +276,7 @@ void tst_TQVideoGroup::lastRefusalWins()
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_DUPLICATED));
     QVERIFY(!group.addItem(dir.filePath("card/dcim/09091832.avi"), at(32)));
     QCOMPARE(list()->lastError, int(TQ_FILE_ERROR_COMPATIBILITY));
-    QCOMPARE(list()->lastErrorPath, upper(dir, "card/dcim/09091832.avi"));
+    QCOMPARE(list()->lastErrorPath, QDir::cleanPath(dir.filePath("card/dcim/09091832.avi")));
     // Accepting a file does not clear the slot.
     QVERIFY(makeTree(dir.path(), {{"card/dcim/09091834.avi", aviFile()}}));
     QVERIFY(group.addItem(dir.filePath("card/dcim/09091834.avi"), at(34)));

@@ -1,6 +1,11 @@
 #include <cstdio>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -34,6 +39,9 @@ private slots:
     void catalogue_data();
     void catalogue();
     void missingKeyShowsTheKey();
+    void standardDialogs_data();
+    void standardDialogs();
+    void englishInstallsOnlyOurs();
 };
 
 void tst_TQLanguage::loadLanguage_data()
@@ -116,18 +124,14 @@ void tst_TQLanguage::catalogue()
     QVERIFY2(!translator->isEmpty(), "the bundled catalogue loads");
     QCOMPARE(QObject::tr("TQSTRING_ALREADY_RUNNING"), alreadyRunning);
     QCOMPARE(QObject::tr("TQSTRING_OK"), ok);
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-    translator = nullptr;
+    unloadTranslator();
 }
 
 void tst_TQLanguage::missingKeyShowsTheKey()
 {
     loadTranslator(TQ_LANGUAGE_ENGLISH);
     QCOMPARE(QObject::tr("TQSTRING_NOT_IN_ANY_CATALOGUE"), QStringLiteral("TQSTRING_NOT_IN_ANY_CATALOGUE"));
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-    translator = nullptr;
+    unloadTranslator();
 
     // An unloadable catalogue is installed all the same: every text is its key.
     QTranslator empty;
@@ -137,11 +141,99 @@ void tst_TQLanguage::missingKeyShowsTheKey()
     QCoreApplication::removeTranslator(&empty);
 }
 
+// The folder, open and save dialogs are Qt's own widgets: in the Russian
+// interface their buttons and labels must come out Russian too. `widget` is
+// the object name of a label, or empty for the accept button.
+void tst_TQLanguage::standardDialogs_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("acceptMode");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("expected");
+
+    const int folder = QFileDialog::Directory;
+    const int open = QFileDialog::ExistingFile;
+    const int save = QFileDialog::AnyFile;
+    const int opening = QFileDialog::AcceptOpen;
+    const int saving = QFileDialog::AcceptSave;
+    const QString accept;
+    QTest::newRow("Russian folder dialog: accept")
+        << 1 << folder << opening << accept << QString::fromUtf8("&Выбрать");
+    QTest::newRow("Russian folder dialog: folder label")
+        << 1 << folder << opening << "fileNameLabel" << QString::fromUtf8("Каталог:");
+    QTest::newRow("Russian open dialog: look in") << 1 << open << opening << "lookInLabel"
+                                                  << QString::fromUtf8("Перейти к:");
+    QTest::newRow("Russian open dialog: file types")
+        << 1 << open << opening << "fileTypeLabel" << QString::fromUtf8("Типы файлов:");
+    QTest::newRow("Russian save dialog: file name")
+        << 1 << save << saving << "fileNameLabel" << QString::fromUtf8("&Имя файла:");
+    QTest::newRow("Russian save dialog: accept") << 1 << save << saving << accept
+                                                 << QString::fromUtf8("&Сохранить");
+    QTest::newRow("any other value: Russian")
+        << 5 << folder << opening << accept << QString::fromUtf8("&Выбрать");
+    QTest::newRow("English folder dialog: accept") << 2 << folder << opening << accept << "&Choose";
+    QTest::newRow("English open dialog: look in") << 2 << open << opening << "lookInLabel"
+                                                  << "Look in:";
+    QTest::newRow("English save dialog: file name") << 2 << save << saving << "fileNameLabel"
+                                                    << "File &name:";
+}
+
+void tst_TQLanguage::standardDialogs()
+{
+    QFETCH(int, language);
+    QFETCH(int, fileMode);
+    QFETCH(int, acceptMode);
+    QFETCH(QString, widget);
+    QFETCH(QString, expected);
+
+    loadTranslator(language);
+    QString seen;
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::FileMode(fileMode));
+        dialog.setAcceptMode(QFileDialog::AcceptMode(acceptMode));
+        if (widget.isEmpty()) {
+            auto *buttons = dialog.findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            QPushButton *button = buttons->button(acceptMode == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                       : QDialogButtonBox::Open);
+            QVERIFY(button);
+            seen = button->text();
+        } else {
+            auto *label = dialog.findChild<QLabel *>(widget);
+            QVERIFY(label);
+            seen = label->text();
+        }
+    }
+    unloadTranslator();
+    QCOMPARE(seen, expected);
+}
+
+void tst_TQLanguage::englishInstallsOnlyOurs()
+{
+    loadTranslator(TQ_LANGUAGE_ENGLISH);
+    QVERIFY2(!qtTranslator, "the English interface keeps Qt's own texts");
+    unloadTranslator();
+    QVERIFY(!translator);
+
+    loadTranslator(TQ_LANGUAGE_RUSSIAN);
+    QVERIFY2(qtTranslator, "Qt's Russian catalogue must be installed (Debian package qttranslations5-l10n)");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+    // Ours is looked up first.
+    QCOMPARE(QObject::tr("TQSTRING_OK"), QStringLiteral("\u041e\u041a"));
+    unloadTranslator();
+    QVERIFY(!translator);
+    QVERIFY(!qtTranslator);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], "--load-language") == 0)
         return printLanguage();
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     tst_TQLanguage test;
     return QTest::qExec(&test, argc, argv);
 }

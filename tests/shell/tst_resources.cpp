@@ -119,15 +119,15 @@ struct StyleRule {
 // Every rule of the style sheet in file order, as written (whitespace
 // collapsed, comments dropped).
 const StyleRule kStyleRules[] = {
-    {"QWidget:title", "background-color: #000000"},
+    {"TQGraphicDialog QWidget:title", "background-color: #000000"},
     {"MainWindow", "background-color: #31334A"},
     {"QWidget#titleBar", "background-color: #31334A"},
     {"QWidget#controlPanel", "background-color: #31334A"},
     {"TQVideoListWidget", "background-color: #31334A"},
     {"TQPlotWidget", "background-color: #31334A"},
     {"TQGraphicDialog", "background-color: #31334A; border: 2px solid #21233A"},
-    {"QGroupBox", "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
-    {"QGroupBox::title",
+    {"TQGraphicDialog QGroupBox", "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
+    {"TQGraphicDialog QGroupBox::title",
      "color: #4C4F70; subcontrol-origin: margin; left: 10px; padding: 0px; "
      "background-color: #31334A"},
     {"QWidget#toggleWidget", "background-color: #4C4F70"},

@@ -271,9 +271,7 @@ tst_TQInstance::BoxSeen tst_TQInstance::runShowAlreadyRunning(bool uninstall)
     });
     probe.start();
     showAlreadyRunning(uninstall);
-    QCoreApplication::removeTranslator(translator);
-    delete translator;
-    translator = nullptr;
+    unloadTranslator();
     return seen;
 }
 

@@ -203,7 +203,7 @@ void tst_ViewerRoad::listFileLoadsWithoutPlaying()
     QCOMPARE(ended.at(0).at(0).toBool(), false);
     QTRY_COMPARE(watcher.boxTexts.size(), 1);
     QCOMPARE(watcher.boxTexts.at(0),
-             QObject::tr("TQSTRING_DUPLICATED_FILE") + QStringLiteral("\n(") + upperPath(paths.at(0))
+             QObject::tr("TQSTRING_DUPLICATED_FILE") + QStringLiteral("\n(") + QDir::cleanPath(paths.at(0))
                  + QLatin1Char(')'));
     QCOMPARE(watcher.folderDialogs, 0);
 

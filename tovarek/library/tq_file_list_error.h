@@ -3,7 +3,8 @@
 
 // The last problem of a load, kept as an int with its path in the recording
 // list (TQVideoFileList::lastError, lastErrorPath). One slot: each new error
-// overwrites the one before.
+// overwrites the one before. The path is the file as it lies on disk, never
+// an item's upper-case key, which names no file on a case-sensitive disk.
 enum TQFileListError {
     TQ_FILE_ERROR_NONE = 0,
     TQ_FILE_ERROR_DUPLICATED = 1, // "TQSTRING_DUPLICATED_FILE"

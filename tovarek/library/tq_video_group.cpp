@@ -96,7 +96,9 @@ bool TQVideoGroup::contains(const QString &path)
         return false;
     TQVideoFileList *list = TQVideoFileList::instance();
     list->lastError = TQ_FILE_ERROR_DUPLICATED;
-    list->lastErrorPath = path;
+    // The message names a file the user can find: the registered one as it
+    // lies on disk, not its upper-case key.
+    list->lastErrorPath = match->diskPath.isEmpty() ? path : match->diskPath;
     qInfo().noquote() << "file already exist!!" << path;
     return true;
 }
@@ -123,7 +125,7 @@ bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
     if (item->duration == 0) {
         TQVideoFileList *list = TQVideoFileList::instance();
         list->lastError = TQ_FILE_ERROR_COMPATIBILITY;
-        list->lastErrorPath = keyPath;
+        list->lastErrorPath = item->diskPath.isEmpty() ? QDir::cleanPath(path) : item->diskPath;
         delete item;
         return false;
     }

@@ -26,10 +26,11 @@ public:
     ~TQVideoGroup() override;
 
     // True when an item has path, ignoring case (leaves
-    // TQ_FILE_ERROR_DUPLICATED).
+    // TQ_FILE_ERROR_DUPLICATED with that item's file as on disk).
     bool contains(const QString &path);
     // True when a new item was made and accepted; a duplicate or an
-    // incompatible file (duration 0, TQ_FILE_ERROR_COMPATIBILITY) is not.
+    // incompatible file (duration 0, TQ_FILE_ERROR_COMPATIBILITY with the
+    // file as on disk) is not.
     bool addItem(const QString &path, const QDateTime &time);
     // Ascending recording time; equal times keep no particular order.
     void sort();

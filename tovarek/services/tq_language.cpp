@@ -1,6 +1,7 @@
 #include "services/tq_language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTranslator>
@@ -10,6 +11,7 @@
 int languageOption = TQ_LANGUAGE_AUTO;
 int currentLanguage = TQ_LANGUAGE_RUSSIAN;
 QTranslator *translator = nullptr;
+QTranslator *qtTranslator = nullptr;
 
 int loadLanguage()
 {
@@ -31,8 +33,30 @@ int systemLanguage()
 
 void loadTranslator(int language)
 {
+    if (language != TQ_LANGUAGE_ENGLISH) {
+        // The standard dialogs are Qt's own, not the system's: their texts
+        // come from Qt's catalogue, not ours.
+        qtTranslator = new QTranslator;
+        if (qtTranslator->load(QStringLiteral("qt_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qtTranslator);
+        } else {
+            delete qtTranslator;
+            qtTranslator = nullptr;
+        }
+    }
+    // Installed last, so looked up first.
     translator = new QTranslator;
     translator->load(language == TQ_LANGUAGE_ENGLISH ? QStringLiteral("lang_en.qm") : QStringLiteral("lang_ru.qm"),
                      QStringLiteral(":/language"));
     QCoreApplication::installTranslator(translator);
+}
+
+void unloadTranslator()
+{
+    for (QTranslator **installed : {&qtTranslator, &translator}) {
+        if (*installed)
+            QCoreApplication::removeTranslator(*installed);
+        delete *installed;
+        *installed = nullptr;
+    }
 }

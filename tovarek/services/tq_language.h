@@ -17,8 +17,12 @@ extern int languageOption;
 // value passed through); fixed by loadLanguage at start, since a change of
 // language restarts the process.
 extern int currentLanguage;
-// The catalogue installed by loadTranslator; never deleted.
+// Our catalogue, installed by loadTranslator; the program keeps it for its
+// whole life (unloadTranslator removes it).
 extern QTranslator *translator;
+// Qt's own catalogue for the toolkit's standard dialogs and buttons, installed
+// beside ours in the Russian interface; null otherwise.
+extern QTranslator *qtTranslator;
 
 // Reads "language_option" and settles currentLanguage; returns it.
 int loadLanguage();
@@ -27,7 +31,11 @@ int systemLanguage();
 // Creates the translator, loads ":/language/lang_en.qm" for 2 and
 // ":/language/lang_ru.qm" for anything else, and installs it on the
 // application whether the load worked or not: a missing catalogue leaves every
-// text showing its key.
+// text showing its key. For anything but 2 it also installs Qt's own Russian
+// catalogue (the system's Qt translations), so that the folder, file and
+// print dialogs speak the interface's language; without it they stay English.
 void loadTranslator(int language);
+// Removes and deletes both catalogues loadTranslator installed.
+void unloadTranslator();
 
 #endif // SERVICES_TQ_LANGUAGE_H
