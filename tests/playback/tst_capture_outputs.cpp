@@ -248,9 +248,16 @@ void tst_CaptureOutputs::goneCaptureKeepsExistingFile()
 void tst_CaptureOutputs::fullDiskKeepsBothFiles_data()
 {
     QTest::addColumn<bool>("existing");
+    QTest::addColumn<QSize>("pictureSize");
 
-    QTest::newRow("new file") << false;
-    QTest::newRow("over an existing file, Yes") << true;
+    // A small picture stays in the write buffer until the last flush; a
+    // large one meets the full disk on its first write.
+    const QSize small(64, 36);
+    const QSize large(320, 180);
+    QTest::newRow("new file, small picture") << false << small;
+    QTest::newRow("new file, large picture") << false << large;
+    QTest::newRow("over an existing file, Yes, small picture") << true << small;
+    QTest::newRow("over an existing file, Yes, large picture") << true << large;
 }
 
 // Saving onto a full disk (another file system than the capture's, so the
@@ -259,12 +266,13 @@ void tst_CaptureOutputs::fullDiskKeepsBothFiles_data()
 void tst_CaptureOutputs::fullDiskKeepsBothFiles()
 {
     QFETCH(bool, existing);
+    QFETCH(QSize, pictureSize);
 
     fixture::SmallDisk disk(64);
     if (!disk.isValid())
         TQ_SKIP_OR_FAIL(QStringLiteral("a full disk is needed: ") + disk.errorString());
-    // Noise: a picture of some tens of kilobytes, larger than a block.
-    QImage noise(320, 180, QImage::Format_RGB32);
+    // Noise, so that the picture's size follows its dimensions.
+    QImage noise(pictureSize, QImage::Format_RGB32);
     quint32 seed = 12345;
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) {
@@ -273,7 +281,6 @@ void tst_CaptureOutputs::fullDiskKeepsBothFiles()
         }
     const QString capture = capturesDir->filePath(QStringLiteral("A_CH1_1.000.jpg"));
     QVERIFY(noise.save(capture, "JPG", 95));
-    QVERIFY2(QFileInfo(capture).size() > 16 * 1024, "a capture of several blocks");
     const QByteArray captureHash = fileHash(capture);
     const QString target = disk.filePath(QStringLiteral("report.jpg"));
     QByteArray existingHash;

@@ -90,6 +90,13 @@ bool writeCopy(const QString &source, const QString &target)
             return false;
         }
     }
+    // Qt 5's commit() checks only the writes that reached the disk at once:
+    // a buffered tail that fails on the last flush (a small picture on a full
+    // disk) would still replace the target, as an empty file.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 
