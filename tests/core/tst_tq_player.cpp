@@ -30,6 +30,7 @@
 #include "services/tq_tool_button.h"
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
+#include "support/scoped_env.h"
 
 #include "media_clips.h"
 
@@ -844,7 +845,16 @@ void tst_TQPlayer::captureWhilePaused()
     QCOMPARE(files->size(), 1);
     const QString expected = QStringLiteral("20190101_120100_CH1_%1.jpg").arg(onScreen * kFrameMs / 1000.0, 0, 'f', 3);
     QCOMPARE(QFileInfo(files->first()).fileName(), expected);
-    QCOMPARE(QFileInfo(files->first()).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // In a folder of its own inside the temporary folder that no other
+    // account may enter: the frame is neither readable there nor can a
+    // file be put under its name beforehand.
+    const QFileInfo folder(QFileInfo(files->first()).absolutePath());
+    QCOMPARE(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY2(folder.isDir() && folder.fileName().startsWith(QStringLiteral("tovarek-capture-")),
+             qPrintable(folder.filePath()));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(folder.permissions() & others, QFile::Permissions());
     const QImage image(files->first());
     QCOMPARE(image.size(), QSize(160, 96)); // the whole frame
     QCOMPARE(clips::frameNumber(image), onScreen);
@@ -855,6 +865,7 @@ void tst_TQPlayer::captureWhilePaused()
     files = done.last().first().value<QList<QString> *>();
     QCOMPARE(QFileInfo(files->first()).fileName(), expected);
     QCOMPARE(QFileInfo(files->first()).fileName().count(QStringLiteral("_CH1_")), 1);
+    QVERIFY2(QFileInfo(files->first()).absolutePath() != folder.filePath(), "each capture has a folder of its own");
 }
 
 void tst_TQPlayer::captureWhilePlaying_data()
@@ -897,20 +908,22 @@ void tst_TQPlayer::captureTimeOut()
     QSignalSpy finished(player->avPlayer(), &AVPlayer::seekFinished);
     player->onPlayOrPause();
     QVERIFY(finished.wait(5000));
-    // A folder where the picture should go: it cannot be written.
-    const QString target =
-        QDir(QDir::tempPath())
-            .filePath(QStringLiteral("20190101_120000_CH1_%1.jpg").arg(position() / 1000.0, 0, 'f', 3));
-    // An earlier test's capture at the same position may have left the file.
-    QFile::remove(target);
-    QVERIFY(QDir().mkpath(target));
+    // A temporary "folder" that is a file: no capture folder can be made in
+    // it, so no picture is written. (One that does not exist would not do:
+    // Qt then takes the working folder.)
+    const QString notAFolder = QDir::temp().filePath(QStringLiteral("not-a-folder"));
+    QVERIFY(fixture::writeFile(notAFolder, "x"));
     QSignalSpy done(player, &TQPlayer::videoCaptureDone);
-    QVERIFY(player->startCapture());
-    window->setEnabled(false); // as the control panel does
-    QTRY_VERIFY_WITH_TIMEOUT(window->isEnabled(), 4000);
-    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        const fixture::ScopedEnv file("TMPDIR", QFile::encodeName(notAFolder));
+        QVERIFY(player->startCapture());
+        window->setEnabled(false); // as the control panel does
+        // The wait cursor stays until the time-out gives the capture up.
+        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::overrideCursor(), 4000);
+    }
+    QVERIFY(window->isEnabled());
     QCOMPARE(done.count(), 0);
-    QVERIFY(QDir(target).removeRecursively());
+    QVERIFY(QFile::remove(notAFolder));
     QVERIFY2(player->startCapture(), "a new capture may start after the time-out");
     QVERIFY(done.wait(5000));
 }

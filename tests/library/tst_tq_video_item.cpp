@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include "formats/tq_avi_repair.h"
 #include "formats/tq_gps_track.h"
 #include "library/tq_file_list_error.h"
 #include "library/tq_video_file_list.h"
@@ -52,19 +54,20 @@ QByteArray mp4File(const QByteArray &model = "rec-velkor-2", const QList<QByteAr
 }
 
 // An H.264 access unit as the cameras store it in an AVI chunk.
-QByteArray videoPayload(bool key, int length)
+QByteArray videoPayload(bool key, int length, char fill = char(0x9A))
 {
     QByteArray p("\0\0\0\1", 4);
     p += char(key ? 0x67 : 0x41);
     while (p.size() < length)
-        p += char(0x9A);
+        p += fill;
     return p;
 }
 
 // A two-channel recording of the supported camera as the power loss left
 // it: no index, RIFF and movi sizes from the start of the recording.
-// twoChannels false gives a recording the repair refuses.
-QByteArray cutOffRecording(bool twoChannels = true)
+// twoChannels false gives a recording the repair refuses; pairs is the
+// number of frames per channel, fill the picture bytes of the first channel.
+QByteArray cutOffRecording(bool twoChannels = true, int pairs = 8, char fill = char(0x9A))
 {
     fixture::AviBuilder b;
     b.main.flags = 0x10010;
@@ -79,9 +82,9 @@ QByteArray cutOffRecording(bool twoChannels = true)
     if (twoChannels)
         b.streams << video;
     b.main.streams = quint32(b.streams.size());
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < pairs; ++i) {
         const bool key = i % 4 == 0;
-        b.chunks << fixture::AviChunk {"00dc", videoPayload(key, 24 + 2 * i), key ? 0x10u : 0u};
+        b.chunks << fixture::AviChunk {"00dc", videoPayload(key, 24 + 2 * i, fill), key ? 0x10u : 0u};
         if (twoChannels)
             b.chunks << fixture::AviChunk {"01dc", videoPayload(key, 30), key ? 0x10u : 0u};
     }
@@ -102,6 +105,21 @@ QString upper(const QTemporaryDir &dir, const QString &relative)
 bool makeReadOnly(const QString &path)
 {
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// What the repair alone makes of `bytes` under the name `name`, in a
+// folder of its own: the reference a repaired recording is held against.
+QByteArray repairedAlone(const QByteArray &bytes, const QString &name)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (!dir.isValid() || !fixture::writeFile(path, bytes))
+        return QByteArray();
+    QString repairing = path;
+    QString repaired;
+    if (!TQAVIRepair::repairIndex(repairing, repaired) || repaired.isEmpty())
+        return QByteArray();
+    return fixture::readFile(repaired);
 }
 
 QDateTime localTime(int year, int month, int day, int hour, int minute, int second)
@@ -143,7 +161,9 @@ private slots:
     void repairsInterruptedRecording();
     void repairedRecordingIsNoDuplicateLater();
     void refusedRepairLeavesFileAlone();
-    void companionOfUnrepairedExitGetsHeaderAndName();
+    void companionRepairedFromItsOwnData_data();
+    void companionRepairedFromItsOwnData();
+    void unrepairableCompanionIsLeftAlone();
     void readOnlyExitIsLeftAlone();
     void readOnlyCompanionKeepsItsBytes();
     void findCompanions_data();
@@ -555,7 +575,70 @@ void tst_TQVideoItem::refusedRepairLeavesFileAlone()
     QVERIFY2(fixture::readFile(dir.filePath(companion)) == companionBytes, "nor does it touch the companion");
 }
 
-void tst_TQVideoItem::companionOfUnrepairedExitGetsHeaderAndName()
+void tst_TQVideoItem::companionRepairedFromItsOwnData_data()
+{
+    QTest::addColumn<QByteArray>("normal");
+    QTest::addColumn<QByteArray>("event");
+    QTest::addColumn<QStringList>("loaded");
+
+    const QString normalFolder = QStringLiteral("card/DCIM/");
+    const QString eventFolder = QStringLiteral("card/EVENT/");
+    const QByteArray cut = cutOffRecording();
+    // One channel card stopped two frames sooner, and its pictures differ.
+    const QByteArray cutSooner = cutOffRecording(true, 6, char(0x5C));
+    QTest::newRow("cut off in both folders, same data") << cut << cut << QStringList {normalFolder, eventFolder};
+    QTest::newRow("cut off in both folders, different data")
+        << cut << cutSooner << QStringList {normalFolder, eventFolder};
+    QTest::newRow("different data, event folder loaded first")
+        << cut << cutSooner << QStringList {eventFolder, normalFolder};
+    // Nothing to repair in the item itself: the companion it then finds
+    // under the same _EXIT name is repaired on its own.
+    QTest::newRow("whole recording, cut-off companion") << aviFile() << cutSooner << QStringList {normalFolder};
+}
+
+// Two-channel cards write straight into DCIM and EVENT. Whatever is loaded,
+// each recording ends as the repair makes it from its own bytes: never with
+// a header (or frames) of the other one.
+void tst_TQVideoItem::companionRepairedFromItsOwnData()
+{
+    QFETCH(QByteArray, normal);
+    QFETCH(QByteArray, event);
+    QFETCH(QStringList, loaded);
+
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder");
+    const QString name = QStringLiteral("0909_183000_EXIT.AVI");
+    const QMap<QString, QByteArray> original {{QStringLiteral("card/DCIM/"), normal},
+                                              {QStringLiteral("card/EVENT/"), event}};
+    QVERIFY(makeTree(dir.path(), {{"card/DCIM/" + name, normal}, {"card/EVENT/" + name, event}}));
+
+    for (const QString &folder : loaded) {
+        const QString path = dir.filePath(folder + name);
+        TQVideoItem item(QDir::cleanPath(path).toUpper(), nullptr, path);
+        QVERIFY2(item.duration > 0, qPrintable(folder + QStringLiteral(" probes after the repair")));
+    }
+
+    for (auto it = original.cbegin(); it != original.cend(); ++it) {
+        // The RIFF size covers the whole file: the repair has nothing to do.
+        const bool whole = it.value().size() == 8 + qint64(qFromLittleEndian<quint32>(it.value().constData() + 4));
+        const QString rcvr = dir.filePath(it.key() + QStringLiteral("0909_183000_RCVR.AVI"));
+        if (whole) {
+            QVERIFY2(fixture::readFile(dir.filePath(it.key() + name)) == it.value(),
+                     qPrintable(it.key() + QStringLiteral(" needed nothing and is unchanged")));
+            continue;
+        }
+        const QByteArray expected = repairedAlone(it.value(), name);
+        QVERIFY2(!expected.isEmpty(), "the reference repair");
+        QVERIFY2(!QFileInfo::exists(dir.filePath(it.key() + name)),
+                 qPrintable(it.key() + QStringLiteral(" left its _EXIT name")));
+        QVERIFY2(fixture::readFile(rcvr) == expected,
+                 qPrintable(it.key() + QStringLiteral(" holds its own data, repaired")));
+    }
+}
+
+// A companion the repair refuses (another camera, one channel) keeps its
+// bytes and its name.
+void tst_TQVideoItem::unrepairableCompanionIsLeftAlone()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
@@ -571,14 +654,8 @@ void tst_TQVideoItem::companionOfUnrepairedExitGetsHeaderAndName()
     QCOMPARE(item.diskPath, QDir::cleanPath(dir.filePath(file)));
     QCOMPARE(item.duration, 60000);
     QVERIFY2(fixture::readFile(dir.filePath(file)) == bytes, "nothing to repair");
-
-    const QString renamed = dir.filePath("Card/event/0909_183000_RCVR.AVI");
-    QVERIFY2(!QFileInfo::exists(dir.filePath(companion)), "the companion left its _EXIT name");
-    QVERIFY2(QFileInfo::exists(renamed), "the companion took its _RCVR name");
-    const QByteArray after = fixture::readFile(renamed);
-    QCOMPARE(after.size(), companionBytes.size());
-    QVERIFY2(after.left(bytes.size()) == bytes, "the companion's start is the item's header");
-    QVERIFY2(after.mid(bytes.size()) == companionBytes.mid(bytes.size()), "the rest of the companion stays");
+    QVERIFY2(fixture::readFile(dir.filePath(companion)) == companionBytes, "the companion keeps its bytes");
+    QVERIFY2(!QFileInfo::exists(dir.filePath("Card/event/0909_183000_RCVR.AVI")), "and its name");
 }
 
 void tst_TQVideoItem::readOnlyExitIsLeftAlone()
@@ -607,19 +684,18 @@ void tst_TQVideoItem::readOnlyCompanionKeepsItsBytes()
 {
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder");
-    // A whole recording (nothing to repair) and a protected event copy: the
-    // header copy cannot open the copy, the rename still happens.
+    // A whole recording (nothing to repair) and a protected, cut-off event
+    // copy: it is not written, also when the viewer runs as root.
     const QString file = QStringLiteral("card/dcim/0909_183000_exit.avi");
     const QString companion = QStringLiteral("card/event/0909_183000_exit.avi");
-    const QByteArray companionBytes = aviFile("OTHERCAM\r\n") + QByteArray(100, 'z');
+    const QByteArray companionBytes = cutOffRecording();
     QVERIFY(makeTree(dir.path(), {{file, aviFile()}, {companion, companionBytes}}));
     QVERIFY2(makeReadOnly(dir.filePath(companion)), "chmod to read-only");
 
     TQVideoItem item(upper(dir, file), nullptr, dir.filePath(file));
     QCOMPARE(item.duration, 60000);
-    const QString renamed = dir.filePath("card/event/0909_183000_RCVR.avi");
-    QVERIFY2(!QFileInfo::exists(dir.filePath(companion)), "the companion left its _EXIT name");
-    QVERIFY2(fixture::readFile(renamed) == companionBytes, "the read-only companion keeps its bytes");
+    QVERIFY2(fixture::readFile(dir.filePath(companion)) == companionBytes, "the read-only companion keeps its bytes");
+    QVERIFY2(!QFileInfo::exists(dir.filePath("card/event/0909_183000_RCVR.avi")), "and its name");
 }
 
 void tst_TQVideoItem::findCompanions_data()

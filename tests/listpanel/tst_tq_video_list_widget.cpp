@@ -116,6 +116,7 @@ private slots:
     void selectAllClicks_data();
     void selectAllClicks();
     void rowCheckBox();
+    void refillLeavesNoStrayCells();
     void fillTableSelection_data();
     void fillTableSelection();
     void newRecordingScrolledToTop();
@@ -374,6 +375,20 @@ void tst_TQVideoListWidget::rowCheckBox()
     rowBox(0)->click();
     QVERIFY(!items.at(0)->checked);
     QCOMPARE(selectAllBox()->checkState(), Qt::PartiallyChecked);
+}
+
+// Filling a table that holds rows again makes each visible row's check-box
+// cell once, inside the table: none is left over without an owner (it would
+// stand as a window of its own and never be freed).
+void tst_TQVideoListWidget::refillLeavesNoStrayCells()
+{
+    addItems(TQ_TYPE_NORMAL, 6);
+    panel->fillTable(1, nullptr);
+    const int windows = QApplication::topLevelWidgets().size();
+    for (int i = 0; i < 3; ++i)
+        panel->fillTable(0, nullptr);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QVERIFY(rowBox(0) != nullptr);
 }
 
 void tst_TQVideoListWidget::fillTableSelection_data()

@@ -22,6 +22,7 @@ private slots:
     void jpegContent();
     void noFrameFails();
     void unwritableFails();
+    void fullDiskFails_data();
     void fullDiskFails();
     void asyncSavesOnOwnerThread();
 };
@@ -152,8 +153,17 @@ void tst_VideoCapture::unwritableFails()
     QCOMPARE(failed.count(), 2);
 }
 
+void tst_VideoCapture::fullDiskFails_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("large picture") << QSize(320, 240);
+    // A picture that waits in the write buffer until the last flush.
+    QTest::newRow("small picture") << QSize(96, 72);
+}
+
 void tst_VideoCapture::fullDiskFails()
 {
+    QFETCH(QSize, size);
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "temporary folder for the capture");
     tqav::VideoCapture vc;
@@ -163,7 +173,7 @@ void tst_VideoCapture::fullDiskFails()
     vc.setCaptureName(QStringLiteral("full_"));
     // Busy enough that the JPEG is several kilobytes: more than fits.
     vc.setVideoFrame(synthetic::makeFrame(
-        320, 240, AV_PIX_FMT_YUV420P, [](int x, int y) { return QColor((x * 7) & 255, (y * 13) & 255, (x * y) & 255); },
+        size.width(), size.height(), AV_PIX_FMT_YUV420P, [](int x, int y) { return QColor((x * 7) & 255, (y * 13) & 255, (x * y) & 255); },
         5000));
     QSignalSpy saved(&vc, &tqav::VideoCapture::saved);
     QSignalSpy failed(&vc, &tqav::VideoCapture::failed);

@@ -15,6 +15,8 @@
 #include "playback/tq_graphic_dialog.h"
 #include "playback/tq_image_widget.h"
 #include "support/fixture_files.h"
+#include "support/required_tool.h"
+#include "support/small_disk.h"
 #include "tst_capture_outputs_driver.h"
 
 using namespace capture_test;
@@ -36,6 +38,8 @@ private slots:
     void targetCannotBeRemoved();
     void failedMoveIsReported();
     void goneCaptureKeepsExistingFile();
+    void fullDiskKeepsBothFiles_data();
+    void fullDiskKeepsBothFiles();
     void print_data();
     void print();
     void printCancelled();
@@ -239,6 +243,73 @@ void tst_CaptureOutputs::goneCaptureKeepsExistingFile()
     QCOMPARE(fileHash(existing), hash);
     QVERIFY(!message.isEmpty());
     QVERIFY2(message.first().contains(QDir::toNativeSeparators(existing)), qPrintable(message.first()));
+}
+
+void tst_CaptureOutputs::fullDiskKeepsBothFiles_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QSize>("pictureSize");
+
+    // A small picture stays in the write buffer until the last flush; a
+    // large one meets the full disk on its first write.
+    const QSize small(64, 36);
+    const QSize large(320, 180);
+    QTest::newRow("new file, small picture") << false << small;
+    QTest::newRow("new file, large picture") << false << large;
+    QTest::newRow("over an existing file, Yes, small picture") << true << small;
+    QTest::newRow("over an existing file, Yes, large picture") << true << large;
+}
+
+// Saving onto a full disk (another file system than the capture's, so the
+// frame is copied, not renamed): nothing is half written, a file there keeps
+// every byte, the captured frame stays, and the user is told where it is.
+void tst_CaptureOutputs::fullDiskKeepsBothFiles()
+{
+    QFETCH(bool, existing);
+    QFETCH(QSize, pictureSize);
+
+    fixture::SmallDisk disk(64);
+    if (!disk.isValid())
+        TQ_SKIP_OR_FAIL(QStringLiteral("a full disk is needed: ") + disk.errorString());
+    // Noise, so that the picture's size follows its dimensions.
+    QImage noise(pictureSize, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const QString capture = capturesDir->filePath(QStringLiteral("A_CH1_1.000.jpg"));
+    QVERIFY(noise.save(capture, "JPG", 95));
+    const QByteArray captureHash = fileHash(capture);
+    const QString target = disk.filePath(QStringLiteral("report.jpg"));
+    QByteArray existingHash;
+    if (existing) {
+        QVERIFY(!writeCapture(disk.path(), QStringLiteral("report.jpg"), {64, 36}, Qt::green).isEmpty());
+        existingHash = fileHash(target);
+    }
+    QVERIFY2(disk.fill(QStringLiteral("filler")), "the disk is full");
+
+    ModalDriver driver;
+    QStringList message;
+    driver.expect("save", saveAs(target));
+    if (existing)
+        driver.expect("yes", answer(QStringLiteral("Yes")));
+    driver.expect("failure", answer(QStringLiteral("OK"), &message));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(),
+             qPrintable(QStringLiteral("seen: %1; unexpected: %2").arg(driver.seen.join(", "), driver.unexpected.join(", "))));
+    QCOMPARE(fileHash(capture), captureHash);
+    if (existing)
+        QCOMPARE(fileHash(target), existingHash);
+    const QStringList expectedFiles = existing ? QStringList {QStringLiteral("filler"), QStringLiteral("report.jpg")}
+                                               : QStringList {QStringLiteral("filler")};
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(message.first().contains(QDir::toNativeSeparators(target))
+                 && message.first().contains(QDir::toNativeSeparators(capture)),
+             qPrintable(message.first()));
 }
 
 void tst_CaptureOutputs::print_data()

@@ -127,7 +127,7 @@ void tst_CaptureOutputsPlayer::cleanup()
     window->setEnabled(true);
     delete targetDir;
     for (const QString &left : capturesLeft())
-        QFile::remove(left);
+        QDir(left).removeRecursively();
 }
 
 bool tst_CaptureOutputsPlayer::loadAndPlay()
@@ -150,9 +150,10 @@ bool tst_CaptureOutputsPlayer::runCapture(void (TQControlWidget::*request)(), Mo
 
 QList<QString> tst_CaptureOutputsPlayer::capturesLeft() const
 {
+    // Each capture has a folder of its own there, which goes with it.
     QList<QString> left;
     const QDir temp(QDir::tempPath());
-    for (const QString &name : temp.entryList({QStringLiteral("*_CH1_*.jpg")}, QDir::Files))
+    for (const QString &name : temp.entryList({QStringLiteral("tovarek-capture-*")}, QDir::Dirs | QDir::Hidden))
         left << temp.filePath(name);
     return left;
 }

@@ -90,9 +90,9 @@ double meanDifference(const QImage &a, const QImage &b)
 }
 
 // A frame shaped like a capture: 1280x720 with coarse detail, as JPEG.
-QString writeFrame(const QString &folder, const QString &name)
+QString writeFrame(const QString &folder, const QString &name, const QSize &size = QSize(1280, 720))
 {
-    QImage image(1280, 720, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb((x / 40) * 8 % 256, (y / 30) * 10 % 256, 90));
@@ -484,9 +484,12 @@ void tst_TQGraphicDialog::saveAdjustedImageKeepsCapture_data()
 {
     QTest::addColumn<bool>("unreadable");
     QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QSize>("size");
 
-    QTest::newRow("picture could not be read") << true << false;
-    QTest::newRow("disk full while writing") << false << true;
+    QTest::newRow("picture could not be read") << true << false << QSize(1280, 720);
+    QTest::newRow("disk full while writing") << false << true << QSize(1280, 720);
+    // Small enough to wait in the write buffer until the last flush.
+    QTest::newRow("disk full, small picture") << false << true << QSize(160, 90);
 }
 
 // The captured file is replaced whole or not at all: never emptied, never cut.
@@ -494,10 +497,11 @@ void tst_TQGraphicDialog::saveAdjustedImageKeepsCapture()
 {
     QFETCH(bool, unreadable);
     QFETCH(bool, diskFull);
+    QFETCH(QSize, size);
 
     QTemporaryDir dir;
     QVERIFY2(dir.isValid(), "folder for the frame");
-    QString frame = writeFrame(dir.path(), QStringLiteral("F_CH1_1.000.jpg"));
+    QString frame = writeFrame(dir.path(), QStringLiteral("F_CH1_1.000.jpg"), size);
     if (unreadable) {
         QByteArray cut = fixture::readFile(frame).left(200); // header only: no picture decodes
         QVERIFY(fixture::writeFile(frame, cut));

@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include "core/tq_capture_folder.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_item.h"
 #include "media/audio_output.h"
@@ -901,9 +902,13 @@ void TQPlayer::requestVideoCaptureProcess()
 {
     delete captures;
     captures = new QList<QString>;
-    captureDir = QDir::tempPath();
     tqav::VideoCapture *vc = mediaPlayer->videoCapture();
     if (!vc)
+        return;
+    // Not the shared temporary folder itself: there every account could
+    // read the frame, or put a file under its name first.
+    captureDir = tq_capture_folder::make();
+    if (captureDir.isEmpty())
         return;
     vc->setAsync(false);
     vc->setCaptureDir(captureDir);
@@ -914,7 +919,11 @@ void TQPlayer::requestVideoCaptureProcess()
         vc->setCaptureName(name);
     }
     connect(vc, &tqav::VideoCapture::saved, this, &TQPlayer::onCaptureSavedFront, Qt::UniqueConnection);
+    const QString folder = captureDir;
     vc->capture();
+    // The capture is synchronous (its outputs have run by now): a folder
+    // still empty holds nothing for anyone. rmdir leaves a full one alone.
+    QDir().rmdir(folder);
 }
 
 void TQPlayer::onCaptureSavedFront(QString path)

@@ -98,14 +98,16 @@ TQVideoItem::TQVideoItem(const QString &givenPath, const QDateTime *givenTime, c
             // the top of a file system the search covers its own folder.
             // Renamed away, it would then be refused as unreadable.
             companions.removeAll(diskPath);
+            // The companion (the other channel's card folder, same name) is
+            // repaired from its own chunks, exactly as this file was: its
+            // data may differ from ours (one card cut off sooner), and a
+            // header copied from here would put our frames into it for good.
+            // One the repair refuses, or cannot write, stays as it is.
             if (!companions.isEmpty()) {
-                QString from = companions.first();
-                QString to = recoveredName(from);
-                // A read-only companion keeps its bytes (the copy would fail
-                // on the cards' platform); the rename goes ahead there too.
-                if (!isReadOnly(from))
-                    TQAVIRepair::copyHeader(from, diskPath);
-                TQAVIRepair::renameFile(from, to);
+                QString companion = companions.first();
+                QString companionRepaired;
+                if (TQAVIRepair::hasExitTag(companion) && !isReadOnly(companion))
+                    TQAVIRepair::repairIndex(companion, companionRepaired);
             }
         }
     }

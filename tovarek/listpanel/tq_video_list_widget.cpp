@@ -254,7 +254,10 @@ void TQVideoListWidget::createVisibleCheckBoxes()
 {
     const TQVideoGroup *group = TQVideoFileList::instance()->currentGroup;
     const int rows = group ? qMin(table->rowCount(), group->items.size()) : 0;
-    if (rows == 0)
+    // fillTable drops the columns before the rows, and the viewport's resize
+    // in between lands here: without a column 0 the table would refuse the
+    // cell, and nothing would own it.
+    if (rows == 0 || table->columnCount() == 0)
         return;
     int first = table->rowAt(0);
     int last = table->rowAt(table->viewport()->height() - 1);

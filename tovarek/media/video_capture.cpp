@@ -26,7 +26,9 @@ bool writeImage(const VideoFrame &frame, const QString &path, const QString &for
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!image.save(&file, format.toLatin1().constData())) {
+    // The explicit flush: Qt 5's commit() would not see a buffered tail that
+    // failed to reach the disk, and would keep the cut picture.
+    if (!image.save(&file, format.toLatin1().constData()) || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -1,7 +1,8 @@
 // The control panel's capture outputs: the capture menu and the contrast
 // button ask the player for the frame on screen; the JPEG files it delivers
-// (in the temporary folder) are saved under a chosen name, printed, or shown
-// in the captured-image dialog, whose own Save and Print come back here.
+// (in a capture folder of the user's own) are saved under a chosen name,
+// printed, or shown in the captured-image dialog, whose own Save and Print
+// come back here.
 
 #include "playback/tq_control_widget.h"
 
@@ -17,8 +18,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/tq_capture_folder.h"
 #include "core/tq_player.h"
 #include "library/tq_main_window_link.h"
 #include "playback/tq_graphic_dialog.h"
@@ -63,6 +66,39 @@ QString jpegTarget(const QString &chosen)
 {
     const QFileInfo info(chosen);
     return info.absolutePath() + QDir::separator() + info.baseName() + QStringLiteral(".jpg");
+}
+
+// Writes a copy of source to target, all or nothing: the copy goes into a
+// file beside the target that replaces it only once complete and on disk. A
+// full disk or any failed write leaves an existing target as it was and no
+// partial picture. (A plain rename across file systems falls back to a copy
+// whose failure on close goes unseen, after the source is gone.)
+bool writeCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char block[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(block, sizeof block);
+        if (n == 0)
+            break;
+        if (n < 0 || out.write(block, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    // Qt 5's commit() checks only the writes that reached the disk at once:
+    // a buffered tail that fails on the last flush (a small picture on a full
+    // disk) would still replace the target, as an empty file.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 
 // The frame did not reach `target`; the user must not believe it did. When
@@ -186,13 +222,17 @@ void TQControlWidget::saveImagesAs(const QList<QString> &files)
                 reportSaveFailure(this, target, source);
                 return;
             }
-            if (QFile::exists(target))
-                QFile::remove(target);
-            if (QFile::exists(target))
+            // Only a file is replaced; a folder of that name asks again.
+            if (!QFileInfo(target).isFile())
                 continue;
         }
-        if (!QFile::rename(source, target))
+        // The existing file stays until the complete frame replaces it, and
+        // the captured frame stays until it is saved.
+        if (!writeCopy(source, target)) {
             reportSaveFailure(this, target, source);
+            return;
+        }
+        tq_capture_folder::removeCapture(source);
         return;
     }
 }
@@ -210,17 +250,15 @@ void TQControlWidget::printImages(const QList<QString> &files)
         }
     }
     for (const QString &path : files)
-        QFile::remove(path);
+        tq_capture_folder::removeCapture(path);
     dialog->close();
     delete dialog;
 }
 
 void TQControlWidget::deleteImages(const QList<QString> &files)
 {
-    for (const QString &path : files) {
-        if (QFile::exists(path))
-            QFile::remove(path);
-    }
+    for (const QString &path : files)
+        tq_capture_folder::removeCapture(path);
 }
 
 void TQControlWidget::showImageDialog(QList<QString> *files)

@@ -93,7 +93,8 @@ bool replaceWith(const QString &target, const QString &saved)
         qWarning("accident report: cannot write %s: %s", qUtf8Printable(target), qUtf8Printable(out.errorString()));
         return false;
     }
-    if (out.write(source.readAll()) != source.size() || !out.commit()) {
+    // flush() first: Qt 5's commit() misses a buffered tail that fails late.
+    if (out.write(source.readAll()) != source.size() || !out.flush() || !out.commit()) {
         qWarning("accident report: cannot write %s: %s", qUtf8Printable(target), qUtf8Printable(out.errorString()));
         return false;
     }

@@ -152,7 +152,9 @@ bool TQGraphicDialog::saveAdjustedImage()
     QSaveFile file(imageFiles.first());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!shown.save(&file, "JPG", -1)) {
+    // The explicit flush: Qt 5's commit() would not see a buffered tail that
+    // failed to reach the disk, and would put the cut picture in place.
+    if (!shown.save(&file, "JPG", -1) || !file.flush()) {
         file.cancelWriting();
         return false;
     }
