@@ -35,9 +35,10 @@ using platform::TQX11Windows;
 // for a folder). The list still runs a load, of nothing, a moment after the
 // first show, and its progress dialog is window-modal: while it shows, the
 // window takes no close (Qt drops a close request for a window that a modal
-// dialog blocks). A test that closes or raises the window of a plain start
-// waits for the dialog to have come and gone; from then on the window is
-// idle.
+// dialog blocks), and as it comes it raises itself and takes the focus. A
+// test that closes the window of a plain start, or looks at what is on top
+// or focused, waits for the dialog to have come and gone; from then on the
+// window is idle.
 
 namespace {
 
