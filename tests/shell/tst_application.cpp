@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,14 +31,22 @@ using platform::TQX11Windows;
 // runtime folder stands for another account's. The program's boxes are closed the way
 // a user closes them, with a close request to their window. The card
 // detection looks at an empty fake system, so no card of the machine counts;
-// a plain start is given an empty list file, which loads nothing and leaves
-// the window idle (without it the first show asks for a folder).
+// a plain start is given an empty list file (without it the first show asks
+// for a folder). The list still runs a load, of nothing, a moment after the
+// first show, and its progress dialog is window-modal: while it shows, the
+// window takes no close (Qt drops a close request for a window that a modal
+// dialog blocks), and as it comes it raises itself and takes the focus. A
+// test that closes the window of a plain start, or looks at what is on top
+// or focused, waits for the dialog to have come and gone; from then on the
+// window is idle.
 
 namespace {
 
 // What a process returning -42 from main reports as its exit status.
 constexpr int kAlreadyRunningExit = -42 & 0xff;
 constexpr int kStartTimeoutMs = 20000;
+constexpr int kCloseRepeatMs = 200;
+constexpr char kStartRunEnds[] = "the load run of the start's empty list shows its dialog and takes it down";
 
 } // namespace
 
@@ -61,7 +71,12 @@ private slots:
 private:
     // `runtimeFolder` empty: the test's own runtime folder.
     QProcess *start(const QStringList &arguments = QStringList(), const QString &runtimeFolder = QString());
-    // Closes the window of a running copy and expects a normal end.
+    // The load run of a plain start has shown its dialog and taken it down:
+    // a window of the same client as `window`, shown after it, was mapped
+    // and unmapped again.
+    bool startRunEnded(TQX11Windows::WindowId window);
+    // Closes the window of a plain start once its load run has ended, and
+    // expects a normal end.
     void closeAndExpectNormalEnd(QProcess *process, TQX11Windows::WindowId window);
     // The visible window of `process` titled `title` (any title when null).
     TQX11Windows::WindowId findWindow(QProcess *process, const QString &title = QString());
@@ -95,21 +110,27 @@ void tst_Application::initTestCase()
     QVERIFY2(windows->isAvailable(), "the test runs on its own X display");
     x = std::make_unique<fixture::XClient>();
     QVERIFY(x->isConnected());
+    x->watchTopLevels();
 }
 
 void tst_Application::cleanup()
 {
     // A copy still running is closed the way a user closes it, so that it
-    // lets go of its lock; only one that will not go is killed.
+    // lets go of its lock: again while it does not go, as one whose load run
+    // still shows its dialog drops the request. Only one that will not go
+    // is killed.
     for (auto &process : processes) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        const TQX11Windows::WindowId window = findWindow(process.get(), QStringLiteral("ZK_Ostrel"));
-        if (window != 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (process->state() != QProcess::NotRunning && waited.elapsed() < kStartTimeoutMs) {
+            const TQX11Windows::WindowId window = findWindow(process.get(), QStringLiteral("ZK_Ostrel"));
+            if (window == 0)
+                break;
             windows->requestClose(window);
             windows->sync();
+            process->waitForFinished(kCloseRepeatMs);
         }
-        if (window == 0 || !process->waitForFinished(kStartTimeoutMs)) {
+        if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished();
         }
@@ -144,6 +165,29 @@ QProcess *tst_Application::start(const QStringList &arguments, const QString &ru
 TQX11Windows::WindowId tst_Application::findWindow(QProcess *process, const QString &title)
 {
     return fixture::processWindow(*windows, *process, title);
+}
+
+bool tst_Application::startRunEnded(TQX11Windows::WindowId window)
+{
+    const QVector<fixture::XClient::MapChange> changes = x->mapChanges();
+    // From the window's last showing on: a copy that started after another
+    // ended may have been given the ended copy's ids.
+    int from = changes.size();
+    while (from > 0 && !(changes.at(from - 1).window == window && changes.at(from - 1).mapped))
+        --from;
+    if (from == 0)
+        return false;
+    QSet<xcb_window_t> shown;
+    for (int i = from; i < changes.size(); ++i) {
+        const fixture::XClient::MapChange &change = changes.at(i);
+        if (change.window == window || !x->sameClient(change.window, window))
+            continue;
+        if (change.mapped)
+            shown.insert(change.window);
+        else if (shown.contains(change.window))
+            return true;
+    }
+    return false;
 }
 
 TQX11Windows::WindowId tst_Application::findOtherWindow(QProcess *process, TQX11Windows::WindowId main)
@@ -214,11 +258,9 @@ void tst_Application::firstStartShowsTheWindow()
                               "the window is drawn in the style sheet's background colour", kStartTimeoutMs);
     QVERIFY2(shot.save(QStringLiteral(TOVAREK_SCREENSHOT)), TOVAREK_SCREENSHOT);
 
-    windows->requestClose(window);
-    windows->sync();
-    QVERIFY(first->waitForFinished(kStartTimeoutMs));
-    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(first->exitCode(), 0);
+    closeAndExpectNormalEnd(first, window);
+    if (QTest::currentTestFailed())
+        return;
 
     QSettings stored(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
     QVERIFY2(stored.contains(QStringLiteral("geometry")), "closing kept the geometry in the settings");
@@ -233,6 +275,7 @@ void tst_Application::secondStartRaisesTheFirst()
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(startRunEnded(window), kStartRunEnds, kStartTimeoutMs);
 
     // Another window on top, as if the user had gone on working elsewhere.
     QWidget cover;
@@ -268,6 +311,7 @@ void tst_Application::uninstallClosesTheRunningCopy()
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(startRunEnded(window), kStartRunEnds, kStartTimeoutMs);
 
     QProcess *uninstaller = start({QStringLiteral("uninstall")});
     TQX11Windows::WindowId box = 0;
@@ -339,6 +383,7 @@ void tst_Application::killedCopyLeavesNoLock()
 
 void tst_Application::closeAndExpectNormalEnd(QProcess *process, TQX11Windows::WindowId window)
 {
+    QTRY_VERIFY2_WITH_TIMEOUT(startRunEnded(window), kStartRunEnds, kStartTimeoutMs);
     windows->requestClose(window);
     windows->sync();
     QVERIFY2(process->waitForFinished(kStartTimeoutMs), "closing the window ends the copy");

@@ -67,9 +67,49 @@ void XClient::sync()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void XClient::watchTopLevels()
+{
+    const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    sync();
+}
+
+QVector<XClient::MapChange> XClient::mapChanges()
+{
+    // The events of every change made before the round trip's request come
+    // ahead of its reply.
+    sync();
+    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        note(event);
+        std::free(event);
+    }
+    return changes;
+}
+
+bool XClient::sameClient(xcb_window_t a, xcb_window_t b) const
+{
+    const quint32 base = ~xcb_get_setup(c)->resource_id_mask;
+    return (a & base) == (b & base);
+}
+
+void XClient::note(const xcb_generic_event_t *event)
+{
+    const auto type = event->response_type & 0x7f;
+    if (type == XCB_MAP_NOTIFY) {
+        const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (map->event == root)
+            changes.append({map->window, true});
+    } else if (type == XCB_UNMAP_NOTIFY) {
+        const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+        if (unmap->event == root)
+            changes.append({unmap->window, false});
+    }
+}
+
 bool XClient::takeClientMessage(xcb_atom_t type, xcb_client_message_event_t *out)
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        note(event);
         const bool match = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
             && reinterpret_cast<xcb_client_message_event_t *>(event)->type == type;
         if (match)

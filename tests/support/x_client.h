@@ -23,6 +23,13 @@ public:
 
     bool isConnected() const { return root != 0; }
 
+    // A top-level window shown or taken down, as the server reported it.
+    struct MapChange
+    {
+        xcb_window_t window;
+        bool mapped;
+    };
+
     xcb_atom_t atom(const char *name);
     // A plain 100x80 window that reports structure and focus changes.
     xcb_window_t createWindow(xcb_window_t parent = 0, bool map = true);
@@ -31,6 +38,16 @@ public:
     void deleteProperty(xcb_window_t window, const char *property);
     // A round trip: the server has handled every request sent before it.
     void sync();
+    // From now on every top-level window that is mapped or unmapped is
+    // noted, whichever client it belongs to.
+    void watchTopLevels();
+    // What was noted since watchTopLevels, in the server's order, up to
+    // every request sent before this call.
+    QVector<MapChange> mapChanges();
+    // Both windows were made by one client: the ids of a client's resources
+    // share a base of its own outside the server's resource mask. A client
+    // that connects after another left may get the same base.
+    bool sameClient(xcb_window_t a, xcb_window_t b) const;
     // Takes the first client message of `type` that arrived, dropping the
     // events before it; false when none did yet.
     bool takeClientMessage(xcb_atom_t type, xcb_client_message_event_t *out);
@@ -43,6 +60,11 @@ public:
 
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;
+
+private:
+    void note(const xcb_generic_event_t *event);
+
+    QVector<MapChange> changes;
 };
 
 } // namespace fixture
