@@ -18,12 +18,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "core/tq_capture_folder.h"
 #include "core/tq_player.h"
 #include "library/tq_main_window_link.h"
+#include "playback/tq_file_copy.h"
 #include "playback/tq_graphic_dialog.h"
 #include "playback/tq_overwrite_question.h"
 #include "services/tq_fit_rect.h"
@@ -66,39 +66,6 @@ QString jpegTarget(const QString &chosen)
 {
     const QFileInfo info(chosen);
     return info.absolutePath() + QDir::separator() + info.baseName() + QStringLiteral(".jpg");
-}
-
-// Writes a copy of source to target, all or nothing: the copy goes into a
-// file beside the target that replaces it only once complete and on disk. A
-// full disk or any failed write leaves an existing target as it was and no
-// partial picture. (A plain rename across file systems falls back to a copy
-// whose failure on close goes unseen, after the source is gone.)
-bool writeCopy(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char block[64 * 1024];
-    for (;;) {
-        const qint64 n = in.read(block, sizeof block);
-        if (n == 0)
-            break;
-        if (n < 0 || out.write(block, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    // Qt 5's commit() checks only the writes that reached the disk at once:
-    // a buffered tail that fails on the last flush (a small picture on a full
-    // disk) would still replace the target, as an empty file.
-    if (!out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
 }
 
 // The frame did not reach `target`; the user must not believe it did. When
@@ -228,7 +195,7 @@ void TQControlWidget::saveImagesAs(const QList<QString> &files)
         }
         // The existing file stays until the complete frame replaces it, and
         // the captured frame stays until it is saved.
-        if (!writeCopy(source, target)) {
+        if (!replaceWithCopy(target, source)) {
             reportSaveFailure(this, target, source);
             return;
         }

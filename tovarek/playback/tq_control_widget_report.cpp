@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -28,6 +27,7 @@
 #include "media/av_player.h"
 #include "platform/tq_ax_object.h"
 #include "platform/tq_desktop_program.h"
+#include "playback/tq_file_copy.h"
 #include "playback/tq_overwrite_question.h"
 #include "services/tq_fit_rect.h"
 #include "services/tq_message_box.h"
@@ -79,26 +79,6 @@ void addPicture(TQAxObject *sheet, const QPixmap &screenshot, const QString &pic
                                                  rect.top(), rect.width(), rect.height());
     delete picture;
     delete shapes;
-}
-
-// Puts the saved workbook in place of the chosen file in one step, so an
-// existing file is replaced only by a complete report.
-bool replaceWith(const QString &target, const QString &saved)
-{
-    QFile source(saved);
-    if (!source.open(QIODevice::ReadOnly) || source.size() == 0)
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning("accident report: cannot write %s: %s", qUtf8Printable(target), qUtf8Printable(out.errorString()));
-        return false;
-    }
-    // flush() first: Qt 5's commit() misses a buffered tail that fails late.
-    if (out.write(source.readAll()) != source.size() || !out.flush() || !out.commit()) {
-        qWarning("accident report: cannot write %s: %s", qUtf8Printable(target), qUtf8Printable(out.errorString()));
-        return false;
-    }
-    return true;
 }
 
 // What goes into the form.
@@ -291,7 +271,9 @@ void TQControlWidget::onSaveReportFile(QString place)
                 failure = QObject::tr("TQSTRING_REPORT_FAILED");
                 break;
             case ReportRun::Saved:
-                if (!replaceWith(target, savedPath))
+                // In one step: an existing file is replaced only by a complete
+                // report.
+                if (!replaceWithCopy(target, savedPath))
                     failure = QObject::tr("TQSTRING_REPORT_NOT_WRITTEN");
                 break;
             }
