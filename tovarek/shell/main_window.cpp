@@ -158,6 +158,24 @@ private:
     bool raised = false;
 };
 
+// The fields every version of saveGeometry's blob starts with.
+struct GeometryHead {
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    QRect frame;
+    QRect normal;
+};
+
+// Reads the head from a stream set to the blob's version (Qt 4.3); a short
+// blob leaves the stream's status bad.
+GeometryHead readGeometryHead(QDataStream &in)
+{
+    GeometryHead head;
+    in >> head.magic >> head.major >> head.minor >> head.frame >> head.normal;
+    return head;
+}
+
 bool hasNewItem(const TQVideoFileList *list)
 {
     for (const TQVideoGroup *group : list->groups)
@@ -175,21 +193,13 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
         return QByteArray();
     QDataStream in(geometry);
     in.setVersion(QDataStream::Qt_4_3);
-    quint32 magic = 0;
-    in >> magic;
-    if (magic != kGeometryMagic)
+    const GeometryHead head = readGeometryHead(in);
+    if (head.magic != kGeometryMagic || head.major > kClientRectMajorVersion)
         return QByteArray();
-    quint16 major = 0;
-    quint16 minor = 0;
-    in >> major >> minor;
-    if (major > kClientRectMajorVersion)
-        return QByteArray();
-    QRect frame;
-    QRect normal;
     qint32 screen = 0;
-    in >> frame >> normal >> screen;
+    in >> screen;
     QRect client;
-    if (major > kLastPlainMajorVersion) {
+    if (head.major > kLastPlainMajorVersion) {
         // The client rectangle follows the flags and the screen width.
         quint8 maximized = 0;
         quint8 fullScreen = 0;
@@ -204,8 +214,9 @@ QByteArray normalizeGeometry(const QByteArray &geometry)
     QByteArray result;
     QDataStream out(&result, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_4_3);
-    out << magic << major << minor << frame << normal << screen << quint8(0) << quint8(0) << qint32(0);
-    if (major > kLastPlainMajorVersion)
+    out << head.magic << head.major << head.minor << head.frame << head.normal << screen << quint8(0) << quint8(0)
+        << qint32(0);
+    if (head.major > kLastPlainMajorVersion)
         out << client;
     return result;
 }
@@ -218,12 +229,7 @@ bool restoreWindowGeometry(QWidget *window, const QByteArray &geometry)
         return true;
     QDataStream in(geometry);
     in.setVersion(QDataStream::Qt_4_3);
-    quint32 magic = 0;
-    quint16 major = 0;
-    quint16 minor = 0;
-    QRect frame;
-    QRect normal;
-    in >> magic >> major >> minor >> frame >> normal;
+    const QRect normal = readGeometryHead(in).normal;
     if (in.status() != QDataStream::Ok || !normal.isValid())
         return true;
     // A window whose middle is on no screen, or whose top is above the
