@@ -852,8 +852,8 @@ void tst_TQPlayer::captureWhilePaused()
     QCOMPARE(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     QVERIFY2(folder.isDir() && folder.fileName().startsWith(QStringLiteral("tovarek-capture-")),
              qPrintable(folder.filePath()));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(folder.permissions() & others, QFile::Permissions());
     const QImage image(files->first());
     QCOMPARE(image.size(), QSize(160, 96)); // the whole frame

@@ -569,8 +569,7 @@ void tst_TQVideoListWidget::openOutcomes_data()
             << "writing" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EAGAIN) << false << listPlaysIt;
         QTest::addRow("%s: read by another process", road) << "reading" << true << "" << false << listPlaysIt;
         QTest::addRow("%s: no read permission", road)
-            << "unreadable" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EACCES) << false
-            << listPlaysIt;
+            << "unreadable" << false << QStringLiteral("File opend\nERROR CODE:%1").arg(EACCES) << false << listPlaysIt;
     }
 }
 

@@ -173,8 +173,8 @@ void tst_VideoCapture::fullDiskFails()
     vc.setCaptureName(QStringLiteral("full_"));
     // Busy enough that the JPEG is several kilobytes: more than fits.
     vc.setVideoFrame(synthetic::makeFrame(
-        size.width(), size.height(), AV_PIX_FMT_YUV420P, [](int x, int y) { return QColor((x * 7) & 255, (y * 13) & 255, (x * y) & 255); },
-        5000));
+        size.width(), size.height(), AV_PIX_FMT_YUV420P,
+        [](int x, int y) { return QColor((x * 7) & 255, (y * 13) & 255, (x * y) & 255); }, 5000));
     QSignalSpy saved(&vc, &tqav::VideoCapture::saved);
     QSignalSpy failed(&vc, &tqav::VideoCapture::failed);
     {

@@ -299,7 +299,8 @@ void tst_CaptureOutputs::fullDiskKeepsBothFiles()
     panel->saveImagesAs({capture});
 
     QVERIFY2(driver.done() && driver.unexpected.isEmpty(),
-             qPrintable(QStringLiteral("seen: %1; unexpected: %2").arg(driver.seen.join(", "), driver.unexpected.join(", "))));
+             qPrintable(
+                 QStringLiteral("seen: %1; unexpected: %2").arg(driver.seen.join(", "), driver.unexpected.join(", "))));
     QCOMPARE(fileHash(capture), captureHash);
     if (existing)
         QCOMPARE(fileHash(target), existingHash);

@@ -479,7 +479,8 @@ void tst_TQControlWidget::openFileDialog()
             QCOMPARE(seen.title, QStringLiteral("Open File"));
             QCOMPARE(seen.nameFilters.size(), 1);
             // No space before the bracket; the dialog splits patterns at spaces only.
-            QVERIFY2(seen.nameFilters.first().startsWith(QLatin1String("Video File(")), qPrintable(seen.nameFilters.first()));
+            QVERIFY2(seen.nameFilters.first().startsWith(QLatin1String("Video File(")),
+                     qPrintable(seen.nameFilters.first()));
             QVERIFY2(!seen.nameFilters.first().contains(QLatin1Char(';')), qPrintable(seen.nameFilters.first()));
             QCOMPARE(seen.filterTexts, QStringList {QStringLiteral("Video File")});
             QCOMPARE(seen.fileMode, QFileDialog::ExistingFiles);

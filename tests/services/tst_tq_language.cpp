@@ -158,20 +158,17 @@ void tst_TQLanguage::standardDialogs_data()
     const int opening = QFileDialog::AcceptOpen;
     const int saving = QFileDialog::AcceptSave;
     const QString accept;
-    QTest::newRow("Russian folder dialog: accept")
-        << 1 << folder << opening << accept << QString::fromUtf8("&Выбрать");
+    QTest::newRow("Russian folder dialog: accept") << 1 << folder << opening << accept << QString::fromUtf8("&Выбрать");
     QTest::newRow("Russian folder dialog: folder label")
         << 1 << folder << opening << "fileNameLabel" << QString::fromUtf8("Каталог:");
-    QTest::newRow("Russian open dialog: look in") << 1 << open << opening << "lookInLabel"
-                                                  << QString::fromUtf8("Перейти к:");
+    QTest::newRow("Russian open dialog: look in")
+        << 1 << open << opening << "lookInLabel" << QString::fromUtf8("Перейти к:");
     QTest::newRow("Russian open dialog: file types")
         << 1 << open << opening << "fileTypeLabel" << QString::fromUtf8("Типы файлов:");
     QTest::newRow("Russian save dialog: file name")
         << 1 << save << saving << "fileNameLabel" << QString::fromUtf8("&Имя файла:");
-    QTest::newRow("Russian save dialog: accept") << 1 << save << saving << accept
-                                                 << QString::fromUtf8("&Сохранить");
-    QTest::newRow("any other value: Russian")
-        << 5 << folder << opening << accept << QString::fromUtf8("&Выбрать");
+    QTest::newRow("Russian save dialog: accept") << 1 << save << saving << accept << QString::fromUtf8("&Сохранить");
+    QTest::newRow("any other value: Russian") << 5 << folder << opening << accept << QString::fromUtf8("&Выбрать");
     QTest::newRow("English folder dialog: accept") << 2 << folder << opening << accept << "&Choose";
     QTest::newRow("English open dialog: look in") << 2 << open << opening << "lookInLabel"
                                                   << "Look in:";
@@ -198,7 +195,7 @@ void tst_TQLanguage::standardDialogs()
             auto *buttons = dialog.findChild<QDialogButtonBox *>();
             QVERIFY(buttons);
             QPushButton *button = buttons->button(acceptMode == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                       : QDialogButtonBox::Open);
+                                                                                        : QDialogButtonBox::Open);
             QVERIFY(button);
             seen = button->text();
         } else {

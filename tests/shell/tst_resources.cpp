@@ -126,7 +126,8 @@ const StyleRule kStyleRules[] = {
     {"TQVideoListWidget", "background-color: #31334A"},
     {"TQPlotWidget", "background-color: #31334A"},
     {"TQGraphicDialog", "background-color: #31334A; border: 2px solid #21233A"},
-    {"TQGraphicDialog QGroupBox", "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
+    {"TQGraphicDialog QGroupBox",
+     "background-color: #31334A; border: 2px solid #4C4F70; border-radius: 3px; margin-top: 4px"},
     {"TQGraphicDialog QGroupBox::title",
      "color: #4C4F70; subcontrol-origin: margin; left: 10px; padding: 0px; "
      "background-color: #31334A"},

@@ -19,7 +19,8 @@ SmallDisk::SmallDisk(int kilobytes)
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
     if (::mount("tovarek-test", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.constData())
         != 0) {
-        error = QStringLiteral("cannot mount a tmpfs (root is needed): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("cannot mount a tmpfs (root is needed): %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     mounted = true;
@@ -40,10 +41,8 @@ bool SmallDisk::fill(const QString &name)
         return false;
     const QByteArray block(4096, '\0');
     // Whole blocks until one is refused, then single bytes for the rest.
-    while (file.write(block) == block.size()) {
-    }
-    while (file.write("x", 1) == 1) {
-    }
+    while (file.write(block) == block.size()) { }
+    while (file.write("x", 1) == 1) { }
     file.close();
     QFile probe(filePath(name + QStringLiteral(".probe")));
     const bool full = !probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || probe.write("x", 1) != 1;

@@ -62,20 +62,19 @@ bool makeViewerRecording(const QString &path, const ViewerRecording &spec, QStri
         quality = QStringList {QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-b:v")};
         quality << rate << QStringLiteral("-maxrate") << rate << QStringLiteral("-bufsize") << buffer;
     }
-    const QStringList args {
-        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
-        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=440:duration=%1").arg(spec.seconds), QStringLiteral("-i"), srt,
-        QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
-        QStringLiteral("-map"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-        QStringLiteral("-bf"), QStringLiteral("0"),
-        QStringLiteral("-g"), QString::number(spec.fps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"), QStringLiteral("aac"),
-        // A QuickTime text track (handler and sample entry "text"), the
-        // layout the cameras write.
-        QStringLiteral("-c:s"), QStringLiteral("mov_text"), QStringLiteral("-tag:s"), QStringLiteral("text"),
-        QStringLiteral("-f"), QStringLiteral("mov")};
+    const QStringList args {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+                            QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            picture, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("sine=frequency=440:duration=%1").arg(spec.seconds), QStringLiteral("-i"),
+                            srt, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                            QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2"), QStringLiteral("-c:v"),
+                            QStringLiteral("libx264"), QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"),
+                            QString::number(spec.fps), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                            QStringLiteral("-c:a"), QStringLiteral("aac"),
+                            // A QuickTime text track (handler and sample entry "text"), the
+                            // layout the cameras write.
+                            QStringLiteral("-c:s"), QStringLiteral("mov_text"), QStringLiteral("-tag:s"),
+                            QStringLiteral("text"), QStringLiteral("-f"), QStringLiteral("mov")};
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(ffmpeg, args + quality + QStringList {mov});

@@ -24,8 +24,7 @@ public:
     bool isConnected() const { return root != 0; }
 
     // A top-level window shown or taken down, as the server reported it.
-    struct MapChange
-    {
+    struct MapChange {
         xcb_window_t window;
         bool mapped;
     };

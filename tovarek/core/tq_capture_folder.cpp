@@ -16,8 +16,7 @@ const char kPrefix[] = "tovarek-capture-";
 bool isCaptureFolder(const QString &folder)
 {
     const QFileInfo info(folder);
-    return info.fileName().startsWith(QLatin1String(kPrefix))
-        && QDir(info.absolutePath()) == QDir(QDir::tempPath());
+    return info.fileName().startsWith(QLatin1String(kPrefix)) && QDir(info.absolutePath()) == QDir(QDir::tempPath());
 }
 
 } // namespace
