@@ -5,12 +5,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
 #include "library/tq_main_window_link.h"
+#include "platform/tq_settings_store.h"
 #include "playback/tq_control_widget.h"
 #include "playback/tq_graphic_dialog.h"
 #include "playback/tq_image_widget.h"
@@ -33,6 +36,8 @@ private slots:
     void saveSuffixRule_data();
     void saveSuffixRule();
     void saveCancelled();
+    void saveStartFolder_data();
+    void saveStartFolder();
     void overwrite_data();
     void overwrite();
     void targetCannotBeRemoved();
@@ -50,6 +55,7 @@ private slots:
 
 private:
     QTranslator english;
+    QTemporaryDir home; // the user's home and settings, this test's own
     QTemporaryDir *capturesDir = nullptr; // stands in for the temporary folder
     QTemporaryDir *targetDir = nullptr; // where the user saves
     TQMainWindowBase *window = nullptr;
@@ -60,8 +66,15 @@ void tst_CaptureOutputs::initTestCase()
 {
     QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
     QCoreApplication::installTranslator(&english);
-    // The save dialog starts there; it must exist for the dialog to show it.
-    QVERIFY2(!documentsFolder().isEmpty() && QDir().mkpath(documentsFolder()), "a Documents folder");
+    // Documents and the stored folder come and go below: in a home of this
+    // test's own, not one that tests running beside it share.
+    QVERIFY2(home.isValid(), "a home of this test's own");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QVERIFY2(platform::openSettings()->fileName().startsWith(home.path()),
+             qPrintable(platform::openSettings()->fileName()));
+    // The save dialog starts there when no load folder is stored.
+    QVERIFY2(documentsFolder().startsWith(home.path()) && QDir().mkpath(documentsFolder()), "a Documents folder");
 }
 
 void tst_CaptureOutputs::init()
@@ -78,6 +91,7 @@ void tst_CaptureOutputs::init()
 
 void tst_CaptureOutputs::cleanup()
 {
+    platform::openSettings()->clear();
     mainWindow = nullptr;
     delete window;
     window = nullptr;
@@ -138,6 +152,66 @@ void tst_CaptureOutputs::saveCancelled()
     QVERIFY2(!QFile::exists(capture), "a cancelled save removes the capture");
     QVERIFY2(QFile::exists(other), "files not in the list stay");
     QVERIFY(QDir(targetDir->path()).isEmpty());
+}
+
+void tst_CaptureOutputs::saveStartFolder_data()
+{
+    QTest::addColumn<QString>("storedFolder"); // the load folder, relative to home; "-" for none
+    QTest::addColumn<bool>("documentsExists");
+    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
+
+    QTest::newRow("no folder stored") << "-" << true << "Documents";
+    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
+    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
+    QTest::newRow("fresh account: no Documents") << "-" << false << "";
+    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
+    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+}
+
+// The save dialog opens where the open dialogs do, with an empty name field,
+// and a bare name lands in the folder it showed, whatever the working folder.
+void tst_CaptureOutputs::saveStartFolder()
+{
+    QFETCH(QString, storedFolder);
+    QFETCH(bool, documentsExists);
+    QFETCH(QString, startFolder);
+
+    const QDir homeDir(home.path());
+    QVERIFY(homeDir.mkpath(QStringLiteral("cards/june")));
+    if (storedFolder != QLatin1String("-"))
+        platform::openSettings()->setValue(QStringLiteral("folder"), homeDir.filePath(storedFolder));
+    const QVariant storedBefore = platform::openSettings()->value(QStringLiteral("folder"));
+    if (!documentsExists)
+        QVERIFY(QDir(documentsFolder()).removeRecursively());
+    const auto restoreDocuments = qScopeGuard([] { QDir().mkpath(documentsFolder()); });
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString workingBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const auto restoreWorking = qScopeGuard([workingBefore] { QDir::setCurrent(workingBefore); });
+    const QString expected =
+        QDir(startFolder == QLatin1String("Documents") ? documentsFolder() : homeDir.filePath(startFolder))
+            .absolutePath();
+
+    const QString written = QDir(expected).filePath(QStringLiteral("bare.jpg"));
+    const auto removeWritten = qScopeGuard([written] { QFile::remove(written); });
+
+    const QString capture = writeCapture(capturesDir->path(), QStringLiteral("A_CH1_1.000.jpg"), {320, 180}, Qt::red);
+    const QByteArray hash = fileHash(capture);
+    ModalDriver driver;
+    FileDialogSeen seen;
+    driver.expect("bare name", typeName(QStringLiteral("bare"), &seen));
+    panel->saveImagesAs({capture});
+
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(seen.directory, expected);
+    QCOMPARE(seen.nameField, QString());
+    QCOMPARE(fileHash(written), hash);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(homeDir.entryList({QStringLiteral("Documents*")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(documentsFolder()).exists(), documentsExists);
+    // A save does not move where the next dialog starts.
+    QCOMPARE(platform::openSettings()->value(QStringLiteral("folder")), storedBefore);
 }
 
 void tst_CaptureOutputs::overwrite_data()

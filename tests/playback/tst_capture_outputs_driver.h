@@ -80,6 +80,7 @@ struct FileDialogSeen {
     QString directory;
     QString caption;
     QStringList filters;
+    QString nameField; // what the name field offered
 };
 
 // Types `path` into the save dialog and accepts it; `after` runs between the
@@ -92,7 +93,7 @@ inline ModalDriver::Step saveAs(const QString &path, FileDialogSeen *seen = null
         QVERIFY2(dialog != nullptr,
                  qPrintable(QStringLiteral("a save dialog, not %1").arg(modal->metaObject()->className())));
         if (seen != nullptr)
-            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters()};
+            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters(), QString()};
         // Typed as a user would: selectFile() leaves a focused name field alone.
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY2(name != nullptr, "the save dialog's name field");
@@ -104,13 +105,28 @@ inline ModalDriver::Step saveAs(const QString &path, FileDialogSeen *seen = null
     };
 }
 
+// Types `name` alone into the name field of the folder the dialog opened in,
+// and accepts it.
+inline ModalDriver::Step typeName(const QString &name, FileDialogSeen *seen)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY2(dialog != nullptr, "a save dialog");
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY2(field != nullptr, "the save dialog's name field");
+        *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters(), field->text()};
+        field->setText(name);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
+
 inline ModalDriver::Step cancelSave(FileDialogSeen *seen = nullptr)
 {
     return [=](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY2(dialog != nullptr, "a save dialog");
         if (seen != nullptr)
-            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters()};
+            *seen = {dialog->directory().absolutePath(), dialog->windowTitle(), dialog->nameFilters(), QString()};
         dialog->reject();
     };
 }

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -19,6 +22,7 @@
 
 #include "library/tq_main_window_link.h"
 #include "platform/tq_ax_object.h"
+#include "platform/tq_settings_store.h"
 #include "playback/tq_control_widget.h"
 #include "support/fake_xdg_mime.h"
 #include "support/fixture_files.h"
@@ -47,6 +51,7 @@ public:
 
     // What the first save dialog offered.
     QString caption;
+    QString directory;
     QString proposed;
     QStringList filters;
     bool dialogConfirmsOverwrite = false;
@@ -66,6 +71,7 @@ private:
                 widget->setProperty("answered", true);
                 if (saveDialogs == 0) {
                     caption = dialog->windowTitle();
+                    directory = dialog->directory().absolutePath();
                     proposed = dialog->selectedFiles().value(0);
                     filters = dialog->nameFilters();
                     dialogConfirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
@@ -76,7 +82,8 @@ private:
                 } else {
                     // Typed whole into the name field, as a user may: the
                     // dialog takes it as it stands, whether or not the file
-                    // or its folder exists.
+                    // or its folder exists; a bare name is taken in the
+                    // folder shown.
                     auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
                     if (name != nullptr)
                         name->setText(path);
@@ -204,6 +211,8 @@ private slots:
     void savedWithoutXlsProgram();
     void suffixRule_data();
     void suffixRule();
+    void startFolder_data();
+    void startFolder();
     void messagesInBothLanguages_data();
     void messagesInBothLanguages();
     void windowRepaintsWhileTheProgramWorks();
@@ -228,6 +237,7 @@ private:
     QTranslator english;
     QList<QUrl> openedUrls;
     QTemporaryDir dir;
+    QTemporaryDir home; // the user's home and settings, this test's own
     // The tests run in parallel with others that start the office: each
     // looks only at its own temporary folder.
     QTemporaryDir tempRoot;
@@ -240,6 +250,13 @@ void tst_Report::initTestCase()
 {
     QVERIFY2(dir.isValid(), "a folder for the reports");
     QVERIFY2(tempRoot.isValid(), "a temporary folder of this test's own");
+    // Documents and the stored folder come and go below: in a home of this
+    // test's own, not one that tests running beside it share.
+    QVERIFY2(home.isValid(), "a home of this test's own");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    QVERIFY2(platform::openSettings()->fileName().startsWith(home.path()),
+             qPrintable(platform::openSettings()->fileName()));
     // The messages are read in the words the user sees.
     QVERIFY2(english.load(QStringLiteral("lang_en.qm"), QStringLiteral(":/language")), "the English catalogue");
     QCoreApplication::installTranslator(&english);
@@ -274,6 +291,7 @@ void tst_Report::cleanupTestCase()
 
 void tst_Report::init()
 {
+    platform::openSettings()->clear();
     openedUrls.clear();
     dialogs.reset();
     QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
@@ -588,6 +606,65 @@ void tst_Report::suffixRule()
         QCOMPARE(fixture::readFile(folder.filePath(written)), QByteArray("new report"));
         QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(folder.filePath(written))});
     }
+}
+
+void tst_Report::startFolder_data()
+{
+    QTest::addColumn<QString>("storedFolder"); // the load folder, relative to home; "-" for none
+    QTest::addColumn<bool>("documentsExists");
+    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
+
+    QTest::newRow("no folder stored") << "-" << true << "Documents";
+    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
+    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
+    QTest::newRow("fresh account: no Documents") << "-" << false << "";
+    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
+    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+}
+
+// The dialog opens where the panel's open dialogs do, proposing
+// Accidents_report.xls there, and a bare name lands in the folder it showed,
+// whatever the working folder.
+void tst_Report::startFolder()
+{
+    QFETCH(QString, storedFolder);
+    QFETCH(bool, documentsExists);
+    QFETCH(QString, startFolder);
+    ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
+    ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
+
+    const QDir homeDir(home.path());
+    const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+    QVERIFY2(documents.startsWith(home.path()), qPrintable(documents));
+    QVERIFY(homeDir.mkpath(QStringLiteral("cards/june")));
+    if (storedFolder != QLatin1String("-"))
+        platform::openSettings()->setValue(QStringLiteral("folder"), homeDir.filePath(storedFolder));
+    const QVariant storedBefore = platform::openSettings()->value(QStringLiteral("folder"));
+    if (!documentsExists)
+        QVERIFY(QDir(documents).removeRecursively());
+    const auto restoreDocuments = qScopeGuard([documents] { QDir().mkpath(documents); });
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString workingBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const auto restoreWorking = qScopeGuard([workingBefore] { QDir::setCurrent(workingBefore); });
+    // Qt's dialogs fall back on the folder the last one visited, then on the
+    // working folder; a program just started has visited none.
+    QFileDialog().setDirectory(elsewhere.filePath(QStringLiteral("gone/too")));
+    const QDir expected(startFolder == QLatin1String("Documents") ? documents : homeDir.filePath(startFolder));
+    const QString written = expected.absoluteFilePath(QStringLiteral("bare.xls"));
+    const auto removeWritten = qScopeGuard([written] { QFile::remove(written); });
+
+    runReport(QStringLiteral("Moscow"), {QStringLiteral("bare")});
+    QCOMPARE(dialogs->directory, expected.absolutePath());
+    QCOMPARE(dialogs->proposed, expected.absoluteFilePath(QStringLiteral("Accidents_report.xls")));
+    QCOMPARE(dialogs->messages, QStringList());
+    QCOMPARE(fixture::readFile(written), QByteArray("new report"));
+    QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(written)});
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(documents).exists(), documentsExists);
+    // A save does not move where the next dialog starts.
+    QCOMPARE(platform::openSettings()->value(QStringLiteral("folder")), storedBefore);
 }
 
 void tst_Report::messagesInBothLanguages_data()

@@ -1,7 +1,6 @@
 #include "playback/tq_control_widget.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
 #include <QThreadPool>
@@ -25,6 +23,7 @@
 #include "library/tq_video_group.h"
 #include "map/tq_speed_label.h"
 #include "platform/tq_settings_store.h"
+#include "playback/tq_panel_dialogs.h"
 #include "playback/tq_released_slider.h"
 #include "playback/tq_slider.h"
 #include "services/tq_message_box.h"
@@ -42,7 +41,6 @@ constexpr int kLoaderPriority = 5;
 const QSize kMuteIconBound(22, 22);
 
 const QString kVolumeKey = QStringLiteral("volume");
-const QString kFolderKey = QStringLiteral("folder");
 
 QHBoxLayout *makeRow(int spacing, Qt::Alignment alignment)
 {
@@ -51,24 +49,6 @@ QHBoxLayout *makeRow(int spacing, Qt::Alignment alignment)
     row->setContentsMargins(0, 0, 0, 0);
     row->setAlignment(alignment);
     return row;
-}
-
-// Where both open dialogs start: the last folder opened while it still
-// exists, else Documents when there is one, else home. A folder that does not
-// exist would open the dialog on its parent with the missing name typed in,
-// and the folder dialog would refuse to be accepted.
-QString startFolder()
-{
-    const auto settings = platform::openSettings();
-    if (settings->contains(kFolderKey)) {
-        const QString stored = settings->value(kFolderKey).toString();
-        if (!stored.isEmpty() && QDir(stored).exists())
-            return stored;
-    }
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QDir(documents.first()).exists())
-        return documents.first();
-    return QDir::homePath();
 }
 
 // "*.[mM][pP]4": the dialog matches patterns case-sensitively on Linux, and
@@ -291,7 +271,7 @@ void TQControlWidget::showNoPlayFileMessage()
 
 void TQControlWidget::onOpenFile()
 {
-    const QString folder = startFolder();
+    const QString folder = panelDialogFolder();
     // The dialog splits the patterns at spaces; the user sees only the name.
     QStringList patterns;
     for (const QString &suffix : videoSuffixes)
@@ -308,11 +288,11 @@ void TQControlWidget::onOpenFile()
 
 void TQControlWidget::onOpenFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QObject::tr("TQSTRING_CHOOSE_FOLDER"), startFolder(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(this, QObject::tr("TQSTRING_CHOOSE_FOLDER"),
+                                                             panelDialogFolder(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    platform::openSettings()->setValue(kFolderKey, folder);
+    rememberLoadFolder(folder);
     QList<QUrl> urls;
     if (TQVideoFileList::hasRecordingFolder(folder))
         TQVideoFileList::scanFolders(folder, &urls);

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -18,7 +17,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include "core/tq_capture_folder.h"
 #include "core/tq_player.h"
@@ -26,6 +24,7 @@
 #include "playback/tq_file_copy.h"
 #include "playback/tq_graphic_dialog.h"
 #include "playback/tq_overwrite_question.h"
+#include "playback/tq_panel_dialogs.h"
 #include "services/tq_fit_rect.h"
 #include "services/tq_message_box.h"
 
@@ -168,14 +167,12 @@ void TQControlWidget::saveImagesAs(const QList<QString> &files)
     if (files.isEmpty())
         return;
     const QString source = files.first();
-    // Every pass starts in Documents again, not where the last one was.
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    const QString startFolder = documents.isEmpty() ? QString() : documents.first();
+    // Every pass starts where the panel's dialogs start, not where the last
+    // one was; the name field starts empty.
+    const QString startFolder = panelDialogFolder();
     const QString filter = QStringLiteral("JPEG file (*.jpg)");
     for (;;) {
-        QString selectedFilter = filter;
-        const QString chosen = QFileDialog::getSaveFileName(this, QObject::tr("TQSTRING_SAVE_AS"), startFolder, filter,
-                                                            &selectedFilter, QFileDialog::DontConfirmOverwrite);
+        const QString chosen = askSaveFileName(this, QObject::tr("TQSTRING_SAVE_AS"), startFolder, QString(), filter);
         if (chosen.isEmpty()) {
             deleteImages(files);
             return;

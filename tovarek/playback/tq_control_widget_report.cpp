@@ -11,12 +11,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtDebug>
@@ -29,6 +27,7 @@
 #include "platform/tq_desktop_program.h"
 #include "playback/tq_file_copy.h"
 #include "playback/tq_overwrite_question.h"
+#include "playback/tq_panel_dialogs.h"
 #include "services/tq_fit_rect.h"
 #include "services/tq_message_box.h"
 
@@ -158,16 +157,13 @@ QString workbookTarget(const QString &chosen)
 // file is replaced only after a Yes; a No brings the dialog back.
 QString askReportTarget(QWidget *parent)
 {
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    const QString proposed = documents.isEmpty()
-        ? QStringLiteral("Accidents_report.xls")
-        : QDir::toNativeSeparators(documents.first() + QStringLiteral("/Accidents_report.xls"));
+    const QString folder = panelDialogFolder();
     for (;;) {
         // The question is ours: the dialog cannot know the name the suffix
         // rule makes of what was typed.
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, QObject::tr("TQSTRING_SAVE_FILE"), proposed,
-                                                            QStringLiteral("Excel files (*.xls)"), nullptr,
-                                                            QFileDialog::DontConfirmOverwrite);
+        const QString chosen =
+            askSaveFileName(nullptr, QObject::tr("TQSTRING_SAVE_FILE"), folder, QStringLiteral("Accidents_report.xls"),
+                            QStringLiteral("Excel files (*.xls)"));
         if (chosen.isEmpty())
             return QString();
         const QString target = workbookTarget(chosen);
