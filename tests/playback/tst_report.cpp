@@ -567,6 +567,18 @@ void tst_Report::suffixRule_data()
         << QStringList {"old.xls"} << QStringList {"old.xls"} << QList<bool> {true} << QStringLiteral("old.xls") << 1;
     QTest::newRow("a suffix typed stays")
         << QStringList {"myreport.ods"} << QStringList() << QList<bool>() << QStringLiteral("myreport.ods") << 0;
+    QTest::newRow("spreadsheet suffixes in any case stay")
+        << QStringList {"Sheet.XLSX"} << QStringList() << QList<bool>() << QStringLiteral("Sheet.XLSX") << 0;
+    QTest::newRow("dots in a name are no suffix") << QStringList {"crash 05.03.2024"} << QStringList() << QList<bool>()
+                                                  << QStringLiteral("crash 05.03.2024.xls") << 0;
+    QTest::newRow("dotted name beside a file of that name")
+        << QStringList {"crash 05.03.2024"} << QStringList {"crash 05.03.2024"} << QList<bool>()
+        << QStringLiteral("crash 05.03.2024.xls") << 0;
+    QTest::newRow("dotted name over a report: yes")
+        << QStringList {"crash 05.03.2024"} << QStringList {"crash 05.03.2024.xls"} << QList<bool> {true}
+        << QStringLiteral("crash 05.03.2024.xls") << 1;
+    QTest::newRow("another file type is no workbook")
+        << QStringList {"scene.png"} << QStringList() << QList<bool>() << QStringLiteral("scene.png.xls") << 0;
 }
 
 void tst_Report::suffixRule()

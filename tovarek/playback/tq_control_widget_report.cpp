@@ -143,12 +143,14 @@ ReportRun fillReport(const ReportContent &content, const QTemporaryDir &work, co
     return saved && QFileInfo(savedPath).size() > 0 ? ReportRun::Saved : ReportRun::NotSaved;
 }
 
-// The report is always a workbook: a name typed without a suffix gets ".xls"
-// (the desktop would not know a bare name); a suffix the user typed stays.
+// The report is always a workbook: a name that does not end in a
+// spreadsheet suffix gets ".xls" (the desktop would not know what to open it
+// with), so the dots of "crash 05.03.2024" stay part of the name. A
+// spreadsheet suffix the user typed stays as typed.
 QString workbookTarget(const QString &chosen)
 {
-    const QFileInfo info(chosen);
-    if (!info.suffix().isEmpty())
+    static const QStringList spreadsheetSuffixes {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ods")};
+    if (spreadsheetSuffixes.contains(QFileInfo(chosen).suffix(), Qt::CaseInsensitive))
         return chosen;
     return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("xls") : chosen + QStringLiteral(".xls");
 }
