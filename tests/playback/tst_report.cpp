@@ -213,6 +213,7 @@ private slots:
     void suffixRule();
     void startFolder_data();
     void startFolder();
+    void waitCursorUntilTheDesktopAnswers();
     void messagesInBothLanguages_data();
     void messagesInBothLanguages();
     void windowRepaintsWhileTheProgramWorks();
@@ -677,6 +678,41 @@ void tst_Report::startFolder()
     QCOMPARE(QDir(documents).exists(), documentsExists);
     // A save does not move where the next dialog starts.
     QCOMPARE(platform::openSettings()->value(QStringLiteral("folder")), storedBefore);
+}
+
+// The desktop is asked for its .xls program after the report is saved, which
+// may take seconds: the wait cursor stays up until it has answered, and the
+// window keeps repainting meanwhile. The stand-in desktop answers only once
+// the window's own timer has looked at the cursor.
+void tst_Report::waitCursorUntilTheDesktopAnswers()
+{
+    ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
+    ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
+    QTemporaryDir gate;
+    QVERIFY(gate.isValid());
+    fixture::FakeXdgMime slowDesktop(QStringLiteral("libreoffice-calc.desktop"), gate.path());
+    QVERIFY(slowDesktop.isValid());
+
+    bool seenAsking = false;
+    bool waitCursorWhileAsking = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (seenAsking || !QFile::exists(gate.filePath(QStringLiteral("asked"))))
+            return;
+        seenAsking = true;
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        waitCursorWhileAsking = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        QVERIFY(fixture::writeFile(gate.filePath(QStringLiteral("answer")), QByteArray()));
+    });
+    watcher.start(10);
+    runReport(QStringLiteral("Moscow"), {userFile});
+    watcher.stop();
+
+    QVERIFY2(seenAsking, "the window's timers ran while the desktop was asked");
+    QVERIFY2(waitCursorWhileAsking, "the wait cursor showed while the desktop was asked");
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(userFile)});
+    QCOMPARE(dialogs->messages, QStringList());
 }
 
 void tst_Report::messagesInBothLanguages_data()

@@ -11,7 +11,9 @@ namespace platform {
 // counts it opened once the launcher has started, even when the launcher then
 // finds no program; this asks first. Only a clear "none" is false: without
 // xdg-mime, or when it fails or does not answer within a few seconds, the
-// opener is left to decide. Blocks for as long as xdg-mime runs.
+// opener is left to decide. Returns only once xdg-mime has answered or been
+// given up on; in the application's thread the windows repaint meanwhile, but
+// user input waits.
 bool desktopHasProgramFor(const QString &path);
 
 } // namespace platform

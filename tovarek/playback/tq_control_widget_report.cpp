@@ -277,16 +277,20 @@ void TQControlWidget::onSaveReportFile(QString place)
             }
         }
     }
-    QGuiApplication::restoreOverrideCursor();
-
     if (!failure.isEmpty()) {
+        QGuiApplication::restoreOverrideCursor();
         showReportMessage(this, QMessageBox::Warning,
                           failure + QLatin1Char('\n')
                               + QObject::tr("TQSTRING_REPORT_UNTOUCHED").arg(QDir::toNativeSeparators(target)));
         return;
     }
-    // Without a program for .xls files the report would seem to vanish.
-    if (!platform::desktopHasProgramFor(target) || !QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+    // Without a program for .xls files the report would seem to vanish. The
+    // desktop may take seconds to answer; the wait cursor stays up until it
+    // has.
+    const bool opened =
+        platform::desktopHasProgramFor(target) && QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    QGuiApplication::restoreOverrideCursor();
+    if (!opened)
         showReportMessage(this, QMessageBox::Information,
                           QObject::tr("TQSTRING_REPORT_SAVED").arg(QDir::toNativeSeparators(target)));
 }
