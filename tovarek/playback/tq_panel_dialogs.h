@@ -9,7 +9,8 @@ class QWidget;
 // the folder last chosen for loading while it still exists, else Documents
 // when there is one, else home. Never a folder that does not exist: the
 // dialog would open on its parent with the missing name typed in as the file
-// name, or, when the parent is missing too, in the process's working folder.
+// name, or, when the parent is missing too, in whatever folder a dialog last
+// showed or the process's working folder.
 QString panelDialogFolder();
 
 // Remembers the folder the user chose for loading; only the open-folder
