@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/resource.h>
@@ -44,6 +46,8 @@
 #include "bench_util.h"
 #include "core/tq_player.h"
 #include "library/tq_video_file_list.h"
+#include "library/tq_video_group.h"
+#include "library/tq_video_item.h"
 #include "listpanel/tq_video_list_widget.h"
 #include "media/av_player.h"
 #include "media/opengl_widget_renderer.h"
@@ -68,6 +72,10 @@ namespace {
 
 constexpr int kRuns = 5;
 constexpr char kStartVariable[] = "TOVAREK_BENCH_START_NS";
+// The steps of one start, each ending at a mark: the window shown, the load
+// run begun, the load run ended, the chosen recording's track read begun
+// (the choice made, its open test passed, the player stopped), that read
+// ended, the player's media loaded, the first frame painted.
 const QStringList kSteps = {QStringLiteral("start-up"),   QStringLiteral("first show to run"),
                             QStringLiteral("load run"),   QStringLiteral("open test"),
                             QStringLiteral("track"),      QStringLiteral("load"),
@@ -101,7 +109,20 @@ protected:
     }
 };
 
-// Child: one program start, printing the step times in ms on one line.
+// The text of one step between two marks of a start: the milliseconds, or
+// kNotReached when either mark was never set (the step did not happen, or
+// happened unseen), so that an unset mark is never subtracted.
+constexpr char kNotReached[] = "-";
+
+QString stepText(qint64 from, qint64 to)
+{
+    if (from == 0 || to == 0)
+        return QString::fromLatin1(kNotReached);
+    return QString::number((to - from) / 1e6, 'f', 1);
+}
+
+// Child: one program start, printing the step times in ms and the total on
+// one line.
 int startChild(int argc, char *argv[])
 {
     const qint64 t0 = qEnvironmentVariable(kStartVariable).toLongLong();
@@ -110,22 +131,57 @@ int startChild(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadTranslator(loadLanguage());
 
-    std::atomic<qint64> runStart {0}, runEnd {0}, track {0};
-    qint64 shown = 0, selected = 0, loaded = 0;
+    std::atomic<qint64> runStart {0}, runEnd {0};
+    qint64 shown = 0, loaded = 0;
+    TQVideoItem *chosen = nullptr;
+    // When each recording's GPS track read began and ended, by recording,
+    // on the pool thread. The window starts the read from inside
+    // listSelected, ahead of any receiver connected later, and a short read
+    // can end before such a receiver runs: so every recording is watched
+    // from the end of the load run on.
+    struct TrackRead {
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    std::mutex trackMutex;
+    std::unordered_map<const TQVideoItem *, TrackRead> trackReads;
     TQVideoFileList *list = TQVideoFileList::instance();
     QObject::connect(
         list, &TQVideoFileList::listUpdateStarted, list, [&] { runStart = monotonicNs(); }, Qt::DirectConnection);
+    // Connected before the window's own receivers: this runs on the run's
+    // thread before the window hears of the end, and so before any
+    // recording is chosen.
     QObject::connect(
-        list, &TQVideoFileList::listUpdateEnd, list, [&] { runEnd = monotonicNs(); }, Qt::DirectConnection);
+        list, &TQVideoFileList::listUpdateEnd, list,
+        [&] {
+            runEnd = monotonicNs();
+            for (const TQVideoGroup *group : list->groups) {
+                for (TQVideoItem *item : group->items) {
+                    QObject::connect(
+                        item, &TQVideoItem::loadAVIInfoStarted, item,
+                        [&, item] {
+                            const qint64 now = monotonicNs();
+                            const std::lock_guard<std::mutex> lock(trackMutex);
+                            trackReads[item] = TrackRead {now, 0};
+                        },
+                        Qt::DirectConnection);
+                    QObject::connect(
+                        item, &TQVideoItem::loadAVIInfoEnd, item,
+                        [&, item] {
+                            const qint64 now = monotonicNs();
+                            const std::lock_guard<std::mutex> lock(trackMutex);
+                            trackReads[item].end = now;
+                        },
+                        Qt::DirectConnection);
+                }
+            }
+        },
+        Qt::DirectConnection);
 
     MainWindow *window = fixture::startViewer();
     shown = monotonicNs();
     auto *panel = window->findChild<TQVideoListWidget *>();
-    QObject::connect(panel, &TQVideoListWidget::listSelected, panel, [&](TQVideoItem *item) {
-        selected = monotonicNs();
-        QObject::connect(
-            item, &TQVideoItem::loadAVIInfoEnd, panel, [&] { track = monotonicNs(); }, Qt::DirectConnection);
-    });
+    QObject::connect(panel, &TQVideoListWidget::listSelected, panel, [&](TQVideoItem *item) { chosen = item; });
     FramePaintWatch watch;
     watch.widget = TQPlayer::instance()->videoWidget();
     app.installEventFilter(&watch);
@@ -137,10 +193,18 @@ int startChild(int argc, char *argv[])
     int code = 1;
     watch.painted = [&] {
         const qint64 frame = monotonicNs();
-        const qint64 marks[] = {t0, shown, runStart, runEnd, selected, track, loaded, frame};
+        TrackRead read;
+        {
+            const std::lock_guard<std::mutex> lock(trackMutex);
+            const auto found = trackReads.find(chosen);
+            if (found != trackReads.end())
+                read = found->second;
+        }
+        const qint64 marks[] = {t0, shown, runStart, runEnd, read.start, read.end, loaded, frame};
         QStringList out;
         for (int i = 1; i < 8; ++i)
-            out << QString::number((marks[i] - marks[i - 1]) / 1e6, 'f', 1);
+            out << stepText(marks[i - 1], marks[i]);
+        out << stepText(t0, frame);
         std::printf("steps %s\n", qPrintable(out.join(QLatin1Char(' '))));
         std::fflush(stdout);
         code = 0;
@@ -197,12 +261,17 @@ bool runStartBench(const QStringList &sizes)
             }
             const QString line = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
             const QStringList fields = line.section(QLatin1String("steps "), 1).split(QLatin1Char(' '));
-            double total = 0;
-            for (int i = 0; i < kSteps.size() && i < fields.size(); ++i) {
-                steps[size_t(i)].push_back(fields.at(i).toDouble());
-                total += fields.at(i).toDouble();
+            // The steps, then the whole start; a step not reached counts in
+            // no median.
+            if (fields.size() != kSteps.size() + 1) {
+                say(QStringLiteral("error: the viewer reported no steps: ") + line);
+                return false;
             }
-            totals.push_back(total);
+            for (int i = 0; i < kSteps.size(); ++i) {
+                if (fields.at(i) != QLatin1String(kNotReached))
+                    steps[size_t(i)].push_back(fields.at(i).toDouble());
+            }
+            totals.push_back(fields.last().toDouble());
 
             QElapsedTimer peer;
             peer.start();
@@ -216,8 +285,17 @@ bool runStartBench(const QStringList &sizes)
             peers.push_back(peer.nsecsElapsed() / 1e6);
         }
         QStringList breakdown;
-        for (int i = 0; i < kSteps.size(); ++i)
-            breakdown << QStringLiteral("%1 %2 ms").arg(kSteps.at(i)).arg(median(steps[size_t(i)]), 0, 'f', 1);
+        for (int i = 0; i < kSteps.size(); ++i) {
+            const std::vector<double> &times = steps[size_t(i)];
+            if (times.empty()) {
+                breakdown << kSteps.at(i) + QStringLiteral(" not reached");
+                continue;
+            }
+            QString step = QStringLiteral("%1 %2 ms").arg(kSteps.at(i)).arg(median(times), 0, 'f', 1);
+            if (times.size() < size_t(kRuns))
+                step += QStringLiteral(" (reached in %1 of %2 starts)").arg(times.size()).arg(kRuns);
+            breakdown << step;
+        }
         const double total = median(totals);
         const double peer = median(peers);
         say(QStringLiteral("info: %1 recordings: %2").arg(size).arg(breakdown.join(QStringLiteral(", "))));

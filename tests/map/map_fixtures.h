@@ -2,9 +2,11 @@
 #define TESTS_MAP_MAP_FIXTURES_H
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <QList>
 #include <QSignalSpy>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,25 @@ inline std::unique_ptr<TQVideoItem> makeItem(const std::vector<Point> &points, b
         track->fixes[i].valid = 1;
     }
     track->hasFix = hasFix;
+    item->track = track;
+    return item;
+}
+
+// A recording item whose track is filled from these text samples the way
+// the MP4 text-track source fills one: one fix per sample, an empty sample
+// or a void sentence included.
+inline std::unique_ptr<TQVideoItem> makeSampleItem(const QList<QByteArray> &texts)
+{
+    auto item = std::make_unique<TQVideoItem>(QStringLiteral("/nonexistent/map-fixture/20240101_120000.MP4"), nullptr);
+    auto *track = new TQGpsTrack(nullptr, TQGpsTrack::SourceMp4Text);
+    std::vector<unsigned char *> samples;
+    for (const QByteArray &text : texts) {
+        auto *sample = new unsigned char[size_t(text.size()) + 1];
+        std::memcpy(sample, text.constData(), size_t(text.size()) + 1);
+        samples.push_back(sample);
+    }
+    // Takes and frees the samples.
+    track->loadSamples(&samples);
     item->track = track;
     return item;
 }

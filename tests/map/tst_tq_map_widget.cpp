@@ -2,6 +2,7 @@
 #include <limits>
 
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
@@ -13,8 +14,57 @@
 #include "map/tq_web_view.h"
 #include "map_fixtures.h"
 #include "map_test_server.h"
+#include "support/fixture_files.h"
+#include "support/nmea_writer.h"
+#include "support/required_tool.h"
+
+namespace {
+
+// One text sample of a recording's GPS track: a sentence with a fix, a void
+// sentence (status V) that still names a position and a speed, the empty
+// void sentence of a receiver without reception, or an empty sample as a
+// muxer writes between timed sentences.
+struct Sample {
+    enum Kind { Fix, Void, EmptyVoid, Gap } kind;
+    double metres = 0; // north of the drive's start
+    double speedKmh = 0;
+};
+using Samples = std::vector<Sample>;
+
+QList<QByteArray> sampleTexts(const Samples &samples, double latitude)
+{
+    QList<QByteArray> texts;
+    int second = 12 * 3600;
+    for (const Sample &sample : samples) {
+        if (sample.kind == Sample::Gap)
+            texts << QByteArray();
+        else if (sample.kind == Sample::EmptyVoid)
+            texts << QByteArray("$GPRMC,,V,,,,,,,,,,N*53");
+        else
+            texts << fixture::rmcAt(latitude + sample.metres / mapfix::kMetresPerDegree, 37.6, sample.speedKmh, 0,
+                                    second, sample.kind == Sample::Fix);
+        ++second;
+    }
+    return texts;
+}
+
+// The playback tick that lands in the middle of sample i of n.
+void tickAtSample(TQMapWidget &widget, int i, int n)
+{
+    widget.positionChanged(qlonglong(i) * 1000 + 500, qlonglong(n) * 1000);
+}
+
+QString srtTime(int ms)
+{
+    return QStringLiteral("00:00:%1,%2")
+        .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(std::vector<mapfix::Point>)
+Q_DECLARE_METATYPE(Samples)
 
 using mapfix::Point;
 
@@ -45,10 +95,15 @@ private slots:
     void locationUntouchedWithoutFix();
     void updateMapIsQueuedAndIgnoresItemsWithoutTrack();
     void readOutFollowsTheRecording();
+    void speedHoldsOverSamplesWithoutAFix_data();
+    void speedHoldsOverSamplesWithoutAFix();
+    void speedHoldsThroughAGapTrackMadeByFfmpeg();
 
     void mapMovesOnlyBeyond20Metres_data();
     void mapMovesOnlyBeyond20Metres();
     void tickWithoutFixLeavesTheMapAndMovesOnTheNextFix();
+    void markerHoldsOverSamplesWithoutAFix_data();
+    void markerHoldsOverSamplesWithoutAFix();
     void moveOutsideTheBoxEvaluatesNothing_data();
     void moveOutsideTheBoxEvaluatesNothing();
     void routeOfATrackWithoutFixIsNotDrawn();
@@ -306,6 +361,115 @@ void tst_TQMapWidget::readOutFollowsTheRecording()
     QCOMPARE(number->text(), QStringLiteral("63"));
 }
 
+void tst_TQMapWidget::speedHoldsOverSamplesWithoutAFix_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QStringList>("shown"); // the read-out after each sample's tick
+
+    const Sample gap {Sample::Gap};
+    const auto fix = [](double kmh) { return Sample {Sample::Fix, 0, kmh}; };
+
+    // The 0 km/h seen every other tick came from the empty samples.
+    QTest::newRow("empty samples between the sentences")
+        << Samples {fix(39.4), gap, fix(42.4), gap, fix(45.4), gap, fix(48.4)}
+        << QStringList {"39", "39", "42", "42", "45", "45", "48"};
+    QTest::newRow("track closed by an empty sample")
+        << Samples {fix(60.4), fix(61.4), gap} << QStringList {"60", "61", "61"};
+    QTest::newRow("void sentence with a position and speed")
+        << Samples {fix(50.4), Sample {Sample::Void, 0, 30.4}, fix(52.4)} << QStringList {"50", "50", "52"};
+    QTest::newRow("empty void sentence") << Samples {fix(50.4), Sample {Sample::EmptyVoid}, fix(52.4)}
+                                         << QStringList {"50", "50", "52"};
+    QTest::newRow("drive that starts without a fix")
+        << Samples {gap, Sample {Sample::EmptyVoid}, fix(20.4)} << QStringList {"", "", "20"};
+    // A valid fix of 0 km/h is a car standing still, and says so.
+    QTest::newRow("parked car") << Samples {fix(0), gap, fix(0), fix(12.4)} << QStringList {"0", "0", "0", "12"};
+    QTest::newRow("stopping") << Samples {fix(8.4), gap, fix(0), gap} << QStringList {"8", "8", "0", "0"};
+}
+
+void tst_TQMapWidget::speedHoldsOverSamplesWithoutAFix()
+{
+    QFETCH(Samples, samples);
+    QFETCH(QStringList, shown);
+    TQMapWidget widget;
+    TQSpeedLabel readout;
+    widget.speedReadout = &readout;
+    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
+    QLabel *number = readout.findChildren<QLabel *>().value(0);
+    QVERIFY2(number, "the read-out's number label");
+
+    const auto item = mapfix::makeSampleItem(sampleTexts(samples, 55.7));
+    QCOMPARE(item->track->count, int(samples.size()));
+    widget.onUpdateMap(item.get());
+    QSignalSpy spy(&widget, &TQMapWidget::updateSpeed);
+    QStringList texts;
+    int fixes = 0;
+    for (int i = 0; i < int(samples.size()); ++i) {
+        tickAtSample(widget, i, int(samples.size()));
+        texts << number->text();
+        fixes += samples[size_t(i)].kind == Sample::Fix ? 1 : 0;
+    }
+    QCOMPARE(texts, shown);
+    // Nothing is sent for a sample without a fix, not even the last speed.
+    QCOMPARE(spy.count(), fixes);
+}
+
+void tst_TQMapWidget::speedHoldsThroughAGapTrackMadeByFfmpeg()
+{
+    TQ_REQUIRE_TOOL("ffmpeg", "the recording with empty text samples is made by it");
+    QTemporaryDir dir;
+    QVERIFY2(dir.isValid(), "temporary folder for the recording");
+
+    // Twelve sentences, each shown for the first half of its second: the
+    // muxer fills the other halves with empty samples.
+    QByteArray subtitles;
+    QList<int> speeds;
+    for (int i = 0; i < 12; ++i) {
+        const int speed = 39 + 3 * i;
+        subtitles += QByteArray::number(i + 1) + '\n' + srtTime(i * 1000).toLatin1() + " --> "
+            + srtTime(i * 1000 + 500).toLatin1() + '\n'
+            + fixture::rmcAt(55.7 + i * 1e-4, 37.6, speed + 0.4, 0, 12 * 3600 + i) + "\n\n";
+        speeds << speed;
+    }
+    const QString srt = dir.filePath(QStringLiteral("gps.srt"));
+    const QString mov = dir.filePath(QStringLiteral("gps.mov"));
+    QVERIFY2(fixture::writeFile(srt, subtitles), "subtitle file written");
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(fixture::findTool(QStringLiteral("ffmpeg")),
+                 {"-v", "error", "-nostdin", "-y", "-i", srt, "-c:s", "mov_text", "-tag:s", "text", "-f", "mov", mov});
+    QVERIFY2(ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0,
+             ffmpeg.readAll().constData());
+
+    auto item = std::make_unique<TQVideoItem>(QStringLiteral("/nonexistent/map-fixture/20240101_120000.MP4"), nullptr);
+    {
+        const fixture::Stream stream(fixture::readFile(mov));
+        item->track = new TQGpsTrack(stream.get(), TQGpsTrack::SourceMp4Text);
+    }
+    const int n = item->track->count;
+    QVERIFY2(n > speeds.size(), qPrintable(QStringLiteral("%1 samples: the track has empty samples").arg(n)));
+
+    TQMapWidget widget;
+    TQSpeedLabel readout;
+    widget.speedReadout = &readout;
+    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
+    QLabel *number = readout.findChildren<QLabel *>().value(0);
+    QVERIFY2(number, "the read-out's number label");
+    widget.onUpdateMap(item.get());
+
+    // Played through, the read-out steps from one sentence's speed to the
+    // next and never shows anything in between.
+    QList<int> steps;
+    QStringList seen;
+    for (int i = 0; i < n; ++i) {
+        tickAtSample(widget, i, n);
+        seen << number->text();
+        const int shown = number->text().toInt();
+        if (steps.isEmpty() || steps.last() != shown)
+            steps << shown;
+    }
+    QVERIFY2(steps == speeds, qPrintable(seen.join(QLatin1Char(' '))));
+}
+
 void tst_TQMapWidget::mapMovesOnlyBeyond20Metres_data()
 {
     QTest::addColumn<double>("metres");
@@ -360,6 +524,45 @@ void tst_TQMapWidget::tickWithoutFixLeavesTheMapAndMovesOnTheNextFix()
     // ...and the same fix again is more than 20 m from (0, 0).
     widget.positionChanged(0, 1000);
     QCOMPARE(mapfix::moveCount(widget.webView()), 2);
+}
+
+void tst_TQMapWidget::markerHoldsOverSamplesWithoutAFix_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<QList<int>>("moves"); // moves evaluated after each sample's tick
+    QTest::addColumn<double>("markerMetres"); // where the last move put the marker
+
+    const auto fixAt = [](double metres) { return Sample {Sample::Fix, metres, 40}; };
+    QTest::newRow("void sentence 1 km away, then 10 m on")
+        << Samples {fixAt(0), Sample {Sample::Void, 1000, 40}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
+    QTest::newRow("empty sample, then 10 m on")
+        << Samples {fixAt(0), Sample {Sample::Gap}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
+    QTest::newRow("empty void sentence, then 30 m on")
+        << Samples {fixAt(0), Sample {Sample::EmptyVoid}, fixAt(30)} << QList<int> {1, 1, 2} << 30.0;
+}
+
+void tst_TQMapWidget::markerHoldsOverSamplesWithoutAFix()
+{
+    QFETCH(Samples, samples);
+    QFETCH(QList<int>, moves);
+    QFETCH(double, markerMetres);
+    TQMapWidget widget;
+    widget.createWebView();
+    QVERIFY(mapfix::waitLoaded(widget.webView()));
+    mapfix::recordMoves(widget.webView());
+    // Far from wherever an earlier test left the process-wide last position.
+    const double latitude = 60 + QRandomGenerator::global()->bounded(10.0);
+    const auto item = mapfix::makeSampleItem(sampleTexts(samples, latitude));
+    widget.onUpdateMap(item.get());
+    QList<int> counts;
+    for (int i = 0; i < int(samples.size()); ++i) {
+        tickAtSample(widget, i, int(samples.size()));
+        counts << mapfix::moveCount(widget.webView());
+    }
+    QCOMPARE(counts, moves);
+    const double expected = latitude + markerMetres / mapfix::kMetresPerDegree;
+    const double marker = mapfix::lastMove(widget.webView()).value(0).toDouble();
+    QVERIFY2(std::fabs(marker - expected) < 1e-5, qPrintable(QString::number(marker, 'f', 6)));
 }
 
 void tst_TQMapWidget::moveOutsideTheBoxEvaluatesNothing_data()

@@ -26,6 +26,7 @@
 #include "services/tq_tool_button.h"
 #include "shell/main_window.h"
 #include "shell/tq_toggle_widget.h"
+#include "shell/tq_window_geometry.h"
 #include "support/fake_system.h"
 
 namespace {

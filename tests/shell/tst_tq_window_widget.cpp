@@ -17,7 +17,7 @@
 #include "services/tq_language.h"
 #include "services/tq_settings.h"
 #include "services/tq_tool_button.h"
-#include "shell/main_window.h"
+#include "shell/tq_window_geometry.h"
 #include "shell/tq_window_widget.h"
 
 namespace {

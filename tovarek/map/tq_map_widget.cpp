@@ -336,6 +336,14 @@ void TQMapWidget::positionChanged(qlonglong position, qlonglong duration)
 {
     const double ratio = double(position) / double(duration);
 
+    // A sample that carries no fix (the empty samples a muxer puts between
+    // timed sentences, a sentence whose status is not "A") holds zeros or a
+    // stale position, not a car standing still: the read-out keeps the last
+    // speed and the marker its place.
+    const TQGpsFix *fix = fixAt(ratio);
+    if (fix && fix->valid != 1)
+        return;
+
     if (const double *speed = getGPSSpeed(ratio)) {
         if (*speed >= 0 && *speed < kSpeedLimitKmh)
             emit updateSpeed(int(*speed));

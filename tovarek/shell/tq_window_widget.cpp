@@ -7,13 +7,14 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "library/tq_main_window_link.h"
 #include "platform/tq_settings_store.h"
 #include "services/tq_language.h"
 #include "services/tq_message_box.h"
 #include "services/tq_settings.h"
 #include "services/tq_tool_button.h"
-#include "shell/main_window.h"
 #include "shell/tq_ui_manager.h"
+#include "shell/tq_window_geometry.h"
 
 TQWindowWidget *windowWidget = nullptr;
 
