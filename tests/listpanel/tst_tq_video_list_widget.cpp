@@ -152,6 +152,8 @@ private:
     std::unique_ptr<TQVideoListWidget> panel;
     TQTableWidget *table = nullptr;
     int fileNumber = 0;
+    // What addItems made; freed by cleanup, on the list or taken off it.
+    QList<TQVideoItem *> madeItems;
 };
 
 void tst_TQVideoListWidget::initTestCase()
@@ -178,7 +180,15 @@ void tst_TQVideoListWidget::cleanup()
 {
     panel.reset();
     table = nullptr;
+    // The reset frees what is left in the groups: this test's items go
+    // first, so that each is freed once.
+    for (TQVideoGroup *group : qAsConst(TQVideoFileList::instance()->groups)) {
+        for (TQVideoItem *item : qAsConst(madeItems))
+            group->items.removeAll(item);
+    }
     fixture::resetVideoFileList();
+    qDeleteAll(madeItems);
+    madeItems.clear();
 }
 
 QList<TQVideoItem *> tst_TQVideoListWidget::addItems(int type, int count, const QString &newFlags,
@@ -198,6 +208,7 @@ QList<TQVideoItem *> tst_TQVideoListWidget::addItems(int type, int count, const 
         item->isNew = i < newFlags.size() && newFlags.at(i) == QLatin1Char('1');
         item->checked = i < checkedFlags.size() && checkedFlags.at(i) == QLatin1Char('1');
         group->items.append(item);
+        madeItems << item;
         made << item;
     }
     return made;

@@ -65,9 +65,6 @@ void tst_TQOpenGLChoice::contextWorks()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"));
-    // The child exercises the system's GL stack, whose allocations the
-    // sanitizer build cannot see into; leaks there are not ours to report.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),

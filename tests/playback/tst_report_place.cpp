@@ -65,7 +65,7 @@ private:
     TQVideoSlider *bar = nullptr;
     TQMapWidget *map = nullptr;
     std::unique_ptr<TQVideoItem> trackItem;
-    TQVideoItem *recording = nullptr;
+    std::unique_ptr<TQVideoItem> recording;
     // The desktop's program for .xls files is this test's openUrl.
     std::unique_ptr<fixture::FakeXdgMime> xlsProgram;
 };
@@ -114,7 +114,9 @@ void tst_ReportPlace::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     xlsProgram.reset();
+    // Stopped, the player lets go of the recording.
     TQPlayer::instance()->stop();
+    recording.reset();
     delete map;
     mainWindow = nullptr;
     delete window;
@@ -183,9 +185,9 @@ void tst_ReportPlace::nothingPlayingNoPlace()
 
 void tst_ReportPlace::offlineMapGivesTheFixsCoordinates()
 {
-    recording = new TQVideoItem(clip, nullptr, clip);
+    recording = std::make_unique<TQVideoItem>(clip, nullptr, clip);
     QSignalSpy loaded(TQPlayer::instance(), &TQPlayer::mediaLoadEnd);
-    TQPlayer::instance()->load(recording);
+    TQPlayer::instance()->load(recording.get());
     QVERIFY(loaded.wait(kWait) || !loaded.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(TQPlayer::instance()->avPlayer()->duration() > 0, kWait);
     makeMap(false);

@@ -12,6 +12,7 @@
 #include "library/tq_video_file_list.h"
 #include "library/tq_video_item.h"
 #include "library/tq_video_type.h"
+#include "platform/tq_process_lifetime.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TQVideoGroup::TQVideoGroup(const QString &folder)
         if (!contains(keyPath) && TQVideoItem::recordingType(listed, &time) != TQ_TYPE_NONE) {
             auto *item = new TQVideoItem(QDir::cleanPath(folder + QLatin1Char('/') + name), &time, listed);
             if (item->duration != 0) {
+                platform::keepForProcessLifetime(item);
                 items.append(item);
             } else {
                 qInfo().noquote() << "not valid" << keyPath;
@@ -130,6 +132,9 @@ bool TQVideoGroup::addItem(const QString &path, const QDateTime &time)
         return false;
     }
     item->accepted = true;
+    // Nobody deletes an accepted item (see tq_video_item.h), not even when
+    // the list drops its groups.
+    platform::keepForProcessLifetime(item);
     refreshIndex();
     // Let go of the index's share first: appending to a shared list copies
     // it whole, once per file of a load.

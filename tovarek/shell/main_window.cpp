@@ -211,11 +211,19 @@ void MainWindow::initUi()
 
     QWidget *video = player->videoWidget();
     leftLayout->addWidget(video);
-    auto *videoLayout = new QHBoxLayout(video);
+    // The zoom overlay lies on the player's video widget, which is one for
+    // the process. Only tests make a second window: the widget then still
+    // carries an earlier window's overlay, or went with that window, and this
+    // window's overlay goes on a hidden stand-in of its own instead of being
+    // left unowned.
+    QWidget *overlayHost = video && !video->layout() ? video : new QWidget(this);
+    if (overlayHost != video)
+        overlayHost->hide();
+    auto *videoLayout = new QHBoxLayout(overlayHost);
     videoLayout->setContentsMargins(0, 0, 0, 0);
     videoLayout->setSpacing(0);
 
-    roiWidget = new TQDrawRectWidget(video);
+    roiWidget = new TQDrawRectWidget(overlayHost);
     videoLayout->addWidget(roiWidget);
     overlayLayout = new QVBoxLayout(roiWidget);
     overlayLayout->setContentsMargins(0, 0, 0, 0);
