@@ -319,7 +319,7 @@ void tst_ViewerRoad::namedRecordingsPlay()
 
     TQVideoFileList *list = TQVideoFileList::instance();
     if (firstPlayed.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts, QStringList {QObject::tr("TQSTRING_NO_PLAY_FILE")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts, QStringList {QObject::tr("TQSTRING_NO_PLAY_FILE")}, kLoadTimeoutMs);
         QCOMPARE(ended.count(), 0);
         QCOMPARE(loaded.count(), 0);
     } else {
