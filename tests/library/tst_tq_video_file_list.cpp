@@ -15,6 +15,7 @@
 #include "library/tq_video_type.h"
 #include "support/camera_recording.h"
 #include "support/fixture_files.h"
+#include "support/lock_place.h"
 #include "support/required_tool.h"
 #include "support/riff_writer.h"
 #include "support/video_list_reset.h"
@@ -125,6 +126,8 @@ private slots:
     void saveListFileWithoutItems();
     void saveListFileOrder();
     void saveListFileFailures();
+    void savedListIsTheUsersAlone_data();
+    void savedListIsTheUsersAlone();
     void loadListFile_data();
     void loadListFile();
     void loadListFileMissing();
@@ -675,6 +678,48 @@ void tst_TQVideoFileList::saveListFileFailures()
         saved = list->saveListFile(path);
     }
     QVERIFY2(!saved, "a list cut short by a full disk is not a saved list");
+}
+
+void tst_TQVideoFileList::savedListIsTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("before"); // what is in the list's place
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("no file yet") << "nothing" << true;
+    QTest::newRow("an older list open to others") << "open list" << true;
+    // Never written through: the file it leads to is not the list's.
+    QTest::newRow("a link in its place") << "link" << false;
+}
+
+void tst_TQVideoFileList::savedListIsTheUsersAlone()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, saved);
+
+    list->groups.at(0)->items << looseItem("09091830.AVI");
+    const QString path = dir.filePath(QStringLiteral("private-list.txt"));
+    const QString target = dir.filePath(QStringLiteral("link-target.txt"));
+    QFile::remove(path);
+    QVERIFY(fixture::writeFile(target, "the user's"));
+    if (before == QLatin1String("open list")) {
+        QVERIFY(fixture::writeFile(path, "older list"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+    } else if (before == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, path));
+    }
+
+    // No umask takes the group's and others' bits away.
+    bool result = false;
+    {
+        fixture::ScopedUmask mask(0);
+        result = list->saveListFile(path);
+    }
+    QCOMPARE(result, saved);
+    if (saved) {
+        QCOMPARE(fixture::modeOf(path), mode_t(0600));
+        QCOMPARE(fixture::readFile(path), QByteArray("/nonexistent-card/DCIM/09091830.AVI"));
+    }
+    QCOMPARE(fixture::readFile(target), QByteArray("the user's"));
 }
 
 void tst_TQVideoFileList::loadListFile_data()

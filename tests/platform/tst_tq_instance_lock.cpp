@@ -9,28 +9,46 @@
 
 #include "platform/tq_instance_lock.h"
 #include "support/fixture_files.h"
+#include "support/lock_place.h"
 
 // The lock under test uses a key of its own per test, in a runtime folder of
 // the test's own, so that neither a real running viewer nor another test
 // program shares it.
 //
 // A second process is this test program started with "--hold KEY": it takes
-// the lock, prints "locked" or "refused", and keeps it until its standard
-// input closes or says anything. It finds the lock through XDG_RUNTIME_DIR,
-// as the program does: a holder given another runtime folder stands for
-// another account.
+// the lock, prints "locked", "refused" (held by another) or "unavailable",
+// and keeps it until its standard input closes or says anything. It finds
+// the lock through XDG_RUNTIME_DIR, as the program does: a holder given
+// another runtime folder stands for another account.
+
+using Result = platform::TQInstanceLock::Result;
+Q_DECLARE_METATYPE(Result)
 
 namespace {
+
+const char *answerFor(Result result)
+{
+    switch (result) {
+    case Result::Locked:
+        return "locked";
+    case Result::HeldByAnother:
+        return "refused";
+    case Result::Unavailable:
+        break;
+    }
+    return "unavailable";
+}
 
 int holdLock(const QString &key)
 {
     platform::TQInstanceLock lock(key);
-    const bool locked = lock.lock();
-    std::fputs(locked ? "locked\n" : "refused\n", stdout);
+    const Result result = lock.lock();
+    std::fputs(answerFor(result), stdout);
+    std::fputc('\n', stdout);
     std::fflush(stdout);
     char line[16];
     (void)std::fgets(line, sizeof line, stdin);
-    return locked ? 0 : 1;
+    return result == Result::Locked ? 0 : 1;
 }
 
 } // namespace
@@ -48,11 +66,14 @@ private slots:
     void endedHolderFreesTheKey();
     void racingStartsGiveOneHolder();
     void anotherAccountsLockIsApart();
+    void resultTellsTheCause_data();
+    void resultTellsTheCause();
 
 private:
     // A holder started with `runtime` as its runtime folder (the test's own
     // when empty).
     QProcess *startHolder(const QString &runtime = QString());
+    QProcess *startHolder(const QProcessEnvironment &environment);
     QByteArray answerOf(QProcess *holder);
     QString key;
     std::vector<std::unique_ptr<QProcess>> holders;
@@ -75,13 +96,17 @@ void tst_TQInstanceLock::cleanup()
 
 QProcess *tst_TQInstanceLock::startHolder(const QString &runtime)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!runtime.isEmpty())
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return startHolder(environment);
+}
+
+QProcess *tst_TQInstanceLock::startHolder(const QProcessEnvironment &environment)
+{
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!runtime.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        process->setProcessEnvironment(environment);
-    }
+    process->setProcessEnvironment(environment);
     process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), key});
     holders.push_back(std::move(process));
     return holders.back().get();
@@ -99,16 +124,16 @@ QByteArray tst_TQInstanceLock::answerOf(QProcess *holder)
 void tst_TQInstanceLock::freeKeyIsTakenOnce()
 {
     platform::TQInstanceLock first(key);
-    QVERIFY2(first.lock(), "a free key gives the lock");
+    QCOMPARE(first.lock(), Result::Locked);
     QVERIFY(first.isLocked());
 
     platform::TQInstanceLock second(key);
-    QVERIFY2(!second.lock(), "the holder refuses a second taker");
+    QCOMPARE(second.lock(), Result::HeldByAnother);
     QVERIFY(!second.isLocked());
 
     first.unlock();
     platform::TQInstanceLock third(key);
-    QVERIFY2(third.lock(), "letting go frees the key");
+    QCOMPARE(third.lock(), Result::Locked);
 
     // Everything lives in the user's own folder; the shared temporary folder
     // stays as it was.
@@ -124,7 +149,7 @@ void tst_TQInstanceLock::liveHolderRefusesEveryProbe()
     // Refused at once, however often: a probe never waits for the holder.
     for (int i = 0; i < 3; ++i) {
         platform::TQInstanceLock probe(key);
-        QVERIFY2(!probe.lock(), "a live holder keeps the lock");
+        QCOMPARE(probe.lock(), Result::HeldByAnother);
     }
     QCOMPARE(holder->state(), QProcess::Running);
 }
@@ -150,7 +175,7 @@ void tst_TQInstanceLock::endedHolderFreesTheKey()
     QVERIFY(holder->waitForFinished());
 
     platform::TQInstanceLock next(key);
-    QVERIFY2(next.lock(), "the key is free once its holder has ended");
+    QCOMPARE(next.lock(), Result::Locked);
 }
 
 void tst_TQInstanceLock::racingStartsGiveOneHolder()
@@ -184,9 +209,86 @@ void tst_TQInstanceLock::anotherAccountsLockIsApart()
     QCOMPARE(answerOf(other), QByteArray("locked"));
 
     platform::TQInstanceLock mine(key);
-    QVERIFY2(mine.lock(), "another account's running instance does not refuse this user's start");
+    QCOMPARE(mine.lock(), Result::Locked);
     QProcess *second = startHolder();
     QCOMPARE(answerOf(second), QByteArray("refused"));
+}
+
+void tst_TQInstanceLock::resultTellsTheCause_data()
+{
+    QTest::addColumn<QString>("place"); // where the lock is kept
+    QTest::addColumn<bool>("held"); // another process of this user's holds it
+    QTest::addColumn<Result>("expected");
+
+    QTest::newRow("own runtime folder, free") << "runtime" << false << Result::Locked;
+    QTest::newRow("own runtime folder, held by another process") << "runtime" << true << Result::HeldByAnother;
+    // umask 002 and no XDG_RUNTIME_DIR: Qt refuses runtime-USER of mode
+    // 0775, and the settings folder is open to the group.
+    QTest::newRow("runtime folder refused, settings folder open to the group, free")
+        << "open settings" << false << Result::Locked;
+    QTest::newRow("runtime folder refused, settings folder open to the group, held by another process")
+        << "open settings" << true << Result::HeldByAnother;
+    // Nowhere to keep a lock (the settings home cannot hold a folder): no
+    // copy is known to run, and none is claimed.
+    QTest::newRow("no folder at all") << "none" << false << Result::Unavailable;
+    QTest::newRow("no folder at all, another start alike") << "none" << true << Result::Unavailable;
+}
+
+void tst_TQInstanceLock::resultTellsTheCause()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, held);
+    QFETCH(Result, expected);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    fixture::ScopedUmask mask(002);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    fixture::OpenSettingsPlace open(root.path());
+    QString lockFile = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + key + QStringLiteral(".lock");
+    if (place == QLatin1String("open settings")) {
+        QVERIFY(open.isValid());
+        open.applyTo(environment);
+        lockFile = open.ownFolder() + QLatin1Char('/') + key + QStringLiteral(".lock");
+    } else if (place == QLatin1String("none")) {
+        QVERIFY(open.isValid());
+        open.applyTo(environment);
+        const QString file = root.filePath(QStringLiteral("config-file"));
+        QVERIFY(fixture::writeFile(file, "not a folder"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), file);
+    }
+    if (held) {
+        QProcess *holder = startHolder(environment);
+        QCOMPARE(answerOf(holder), QByteArray(expected == Result::Unavailable ? "unavailable" : "locked"));
+    }
+
+    // This process in the same place.
+    const QStringList names = {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("XDG_CONFIG_HOME"),
+                               QStringLiteral("TMPDIR")};
+    QHash<QString, QByteArray> saved;
+    for (const QString &name : names)
+        saved.insert(name, qgetenv(qPrintable(name)));
+    for (const QString &name : names) {
+        if (environment.contains(name))
+            qputenv(qPrintable(name), QFile::encodeName(environment.value(name)));
+        else
+            qunsetenv(qPrintable(name));
+    }
+    platform::TQInstanceLock lock(key);
+    const Result result = lock.lock();
+    for (const QString &name : names)
+        qputenv(qPrintable(name), saved.value(name));
+
+    QCOMPARE(result, expected);
+    QCOMPARE(lock.isLocked(), expected == Result::Locked);
+    if (expected == Result::Unavailable) {
+        QVERIFY2(!lock.problem().isEmpty() && !lock.problem().contains(QLatin1Char('\n')), qPrintable(lock.problem()));
+    } else {
+        QCOMPARE(lock.problem(), QString());
+        // Made by this user's first start, under the umask that opens files
+        // to the group: the lock file is the user's alone.
+        QCOMPARE(fixture::modeOf(lockFile), mode_t(0600));
+    }
 }
 
 int main(int argc, char *argv[])

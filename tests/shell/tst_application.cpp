@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/tq_x11_windows.h"
 #include "support/fake_system.h"
 #include "support/fixture_files.h"
+#include "support/lock_place.h"
 #include "support/process_window.h"
 #include "support/x_client.h"
 
@@ -47,6 +49,9 @@ constexpr int kAlreadyRunningExit = -42 & 0xff;
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kCloseRepeatMs = 200;
 constexpr char kStartRunEnds[] = "the load run of the start's empty list shows its dialog and takes it down";
+// The main window of a first start (no stored geometry); the "Already
+// running" box is far smaller and carries the same title.
+const QSize kFirstWindowSize(1088, 758);
 
 } // namespace
 
@@ -58,7 +63,9 @@ private slots:
     void initTestCase();
     void cleanup();
     void firstStartShowsTheWindow();
+    void secondStartRaisesTheFirst_data();
     void secondStartRaisesTheFirst();
+    void startWithNowhereToLockSaysWhy();
     void uninstallClosesTheRunningCopy();
     void uninstallAloneEndsAtOnce();
     void otherArgumentsStartNormally_data();
@@ -94,6 +101,11 @@ private:
     QTemporaryDir temporary;
     QTemporaryDir system;
     std::vector<std::unique_ptr<QProcess>> processes;
+    // Changes the environment of the copies a test starts (where they keep
+    // their lock); none when empty.
+    std::function<void(QProcessEnvironment &)> place;
+    // The copies' standard error is read by the test, not passed on.
+    bool readErrors = false;
     std::unique_ptr<TQX11Windows> windows;
     std::unique_ptr<fixture::XClient> x;
 };
@@ -136,6 +148,8 @@ void tst_Application::cleanup()
         }
     }
     processes.clear();
+    place = nullptr;
+    readErrors = false;
     QDir(config.path()).removeRecursively();
     QDir().mkpath(config.path());
 }
@@ -148,8 +162,10 @@ QProcess *tst_Application::start(const QStringList &arguments, const QString &ru
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.isEmpty() ? runtime.path() : runtimeFolder);
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    if (place)
+        place(environment);
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(readErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
     QStringList args = arguments;
     if (args.isEmpty()) {
         // An empty list: nothing to load and no folder dialog.
@@ -270,11 +286,35 @@ void tst_Application::firstStartShowsTheWindow()
              "a list the user named is read, not deleted");
 }
 
+void tst_Application::secondStartRaisesTheFirst_data()
+{
+    // Where the copies keep their lock.
+    QTest::addColumn<bool>("openSettings");
+    QTest::newRow("own runtime folder") << false;
+    // An account with umask 002 and no XDG_RUNTIME_DIR: Qt refuses the
+    // runtime-USER folder of mode 0775 it finds, and the settings folder is
+    // open to the group. Nothing else runs, so the first start opens its
+    // window; the second still meets the first.
+    QTest::newRow("runtime folder refused, settings folder open to the group") << true;
+}
+
 void tst_Application::secondStartRaisesTheFirst()
 {
+    QFETCH(bool, openSettings);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const fixture::OpenSettingsPlace openPlace(root.path());
+    if (openSettings) {
+        QVERIFY(openPlace.isValid());
+        place = [&openPlace](QProcessEnvironment &environment) { openPlace.applyTo(environment); };
+    }
+    // The copies inherit it.
+    fixture::ScopedUmask mask(002);
+
     QProcess *first = start();
     TQX11Windows::WindowId window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(first, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+    QVERIFY2(x->geometry(window).size() == kFirstWindowSize, "the first start opens its window, not a box");
     QTRY_VERIFY2_WITH_TIMEOUT(startRunEnded(window), kStartRunEnds, kStartTimeoutMs);
 
     // Another window on top, as if the user had gone on working elsewhere.
@@ -304,6 +344,44 @@ void tst_Application::secondStartRaisesTheFirst()
     QCOMPARE(stack().constLast(), xcb_window_t(window));
     QTRY_COMPARE_WITH_TIMEOUT(x->focus(), xcb_window_t(window), kStartTimeoutMs);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void tst_Application::startWithNowhereToLockSaysWhy()
+{
+    // The runtime folder refused and no settings folder to be had (the
+    // settings home is a file: what a read-only or full home comes to, and
+    // it holds for every account): nothing tells whether a copy runs.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const fixture::OpenSettingsPlace openPlace(root.path());
+    QVERIFY(openPlace.isValid());
+    const QString notAFolder = root.filePath(QStringLiteral("settings-home"));
+    QVERIFY(fixture::writeFile(notAFolder, "a file"));
+    place = [&](QProcessEnvironment &environment) {
+        openPlace.applyTo(environment);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), notAFolder);
+    };
+    readErrors = true;
+    fixture::ScopedUmask mask(002);
+
+    // Each start opens its window and says why it has no lock, once.
+    for (int copy = 0; copy < 2; ++copy) {
+        QProcess *process = start();
+        TQX11Windows::WindowId window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(process, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+        QVERIFY2(x->geometry(window).size() == kFirstWindowSize, "the start opens its window, not a box");
+        QCOMPARE(process->state(), QProcess::Running);
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += process->readAllStandardError()).contains("ZK_Ostrel:"), kStartTimeoutMs);
+        QStringList said;
+        for (const QByteArray &line : errors.split('\n'))
+            if (line.startsWith("ZK_Ostrel:"))
+                said << QString::fromLocal8Bit(line);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.at(0).contains(QStringLiteral("without the single-instance lock"))
+                     && said.at(0).contains(notAFolder),
+                 qPrintable(said.at(0)));
+    }
 }
 
 void tst_Application::uninstallClosesTheRunningCopy()

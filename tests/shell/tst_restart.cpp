@@ -15,6 +15,7 @@
 #include "support/camera_recording.h"
 #include "support/card_tree.h"
 #include "support/fixture_files.h"
+#include "support/lock_place.h"
 
 using platform::TQX11Windows;
 
@@ -24,7 +25,8 @@ using platform::TQX11Windows;
 // must then start in its place, take the single-instance lock that the first
 // process still held a moment before, and get the recording list as its only
 // argument. Both share the test's settings, runtime and temporary folders;
-// the list lives in the runtime folder, the user's own.
+// the list lives in the runtime folder, the user's own, or where that is
+// refused in the program's own folder inside the settings folder.
 
 namespace {
 
@@ -77,13 +79,15 @@ private:
     QTemporaryDir runtime;
     QTemporaryDir temporary;
     QTemporaryDir card;
+    // Roots of the rows that keep the list in the settings folder.
+    QTemporaryDir places;
     std::unique_ptr<TQX11Windows> windows;
     quint32 restarted = 0;
 };
 
 void tst_Restart::initTestCase()
 {
-    QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid() && card.isValid(),
+    QVERIFY2(config.isValid() && runtime.isValid() && temporary.isValid() && card.isValid() && places.isValid(),
              "temporary folders for the programs");
     QVERIFY(fixture::makeOwnerOnlyFolder(runtime.path()));
     QVERIFY2(QFileInfo(QStringLiteral(TOVAREK_EXECUTABLE)).isExecutable(), TOVAREK_EXECUTABLE);
@@ -119,6 +123,8 @@ void tst_Restart::cleanup()
     QDir().mkpath(temporary.path());
     QDir(config.path()).removeRecursively();
     QDir().mkpath(config.path());
+    QDir(places.path()).removeRecursively();
+    QDir().mkpath(places.path());
 }
 
 TQX11Windows::WindowId tst_Restart::findProgramWindow(quint32 except, quint32 *pid)
@@ -141,13 +147,24 @@ void tst_Restart::restartHandsOverTheList_data()
     QTest::addColumn<bool>("listArgument");
     QTest::addColumn<int>("pick"); // the language entry: 1 Russian, 99 automatic
     QTest::addColumn<QString>("systemLocale");
+    // Where the list is kept: "runtime" (the user's own runtime folder), or
+    // "open settings" (umask 002, runtime folder refused, settings folder
+    // open to the group).
+    QTest::addColumn<QString>("place");
 
-    QTest::newRow("three recordings") << 3 << "" << true << 1 << "";
-    QTest::newRow("empty list: no argument") << 0 << "" << false << 1 << "";
-    QTest::newRow("empty list: an old list file is not passed on") << 0 << "old list" << false << 1 << "";
-    QTest::newRow("list file cannot be written: no argument") << 2 << "folder" << false << 1 << "";
+    QTest::newRow("three recordings") << 3 << "" << true << 1 << ""
+                                      << "runtime";
+    QTest::newRow("empty list: no argument") << 0 << "" << false << 1 << ""
+                                             << "runtime";
+    QTest::newRow("empty list: an old list file is not passed on") << 0 << "old list" << false << 1 << ""
+                                                                   << "runtime";
+    QTest::newRow("list file cannot be written: no argument") << 2 << "folder" << false << 1 << ""
+                                                              << "runtime";
     // Stored English on a Russian system: Auto changes the language.
-    QTest::newRow("automatic on a Russian system") << 1 << "" << true << 99 << "ru_RU.UTF-8";
+    QTest::newRow("automatic on a Russian system") << 1 << "" << true << 99 << "ru_RU.UTF-8"
+                                                   << "runtime";
+    QTest::newRow("runtime folder refused, settings folder open to the group") << 2 << "" << true << 1 << ""
+                                                                               << "open settings";
 }
 
 void tst_Restart::restartHandsOverTheList()
@@ -157,7 +174,14 @@ void tst_Restart::restartHandsOverTheList()
     QFETCH(bool, listArgument);
     QFETCH(int, pick);
     QFETCH(QString, systemLocale);
+    QFETCH(QString, place);
 
+    const fixture::OpenSettingsPlace openPlace(places.path());
+    const bool inSettings = place == QLatin1String("open settings");
+    if (inSettings)
+        QVERIFY(openPlace.isValid());
+    const QString settingsHome = inSettings ? openPlace.config : config.path();
+    const QString shared = inSettings ? openPlace.temporary : temporary.path();
     QStringList paths;
     fixture::Tree tree;
     for (int i = 0; i < recordings; ++i) {
@@ -166,14 +190,14 @@ void tst_Restart::restartHandsOverTheList()
         paths << QDir(card.path()).filePath(name);
     }
     QVERIFY(fixture::makeTree(card.path(), tree));
-    const QString listFile = listFileIn(runtime.path());
+    const QString listFile = listFileIn(inSettings ? openPlace.ownFolder() : runtime.path());
     if (obstacle == QLatin1String("old list"))
         QVERIFY(QFile(listFile).open(QIODevice::WriteOnly));
     if (obstacle == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(listFile));
 
     {
-        QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
+        QSettings settings(settingsHome + QStringLiteral("/ZK_Ostrel/ZK_Ostrel.conf"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("language_option"), 2);
         settings.setValue(QStringLiteral("mph_option"), true);
     }
@@ -184,6 +208,8 @@ void tst_Restart::restartHandsOverTheList()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    if (inSettings)
+        openPlace.applyTo(environment);
     if (!systemLocale.isEmpty()) {
         environment.insert(QStringLiteral("LC_ALL"), systemLocale);
         environment.insert(QStringLiteral("LANG"), systemLocale);
@@ -196,24 +222,32 @@ void tst_Restart::restartHandsOverTheList()
     // the way. Nothing of it may show in the shared temporary folder, where
     // another account could make the file first.
     QByteArray listSeen;
+    mode_t listMode = 0;
     bool listInSharedFolder = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        if (QFileInfo::exists(listFileIn(temporary.path())))
+        if (QFileInfo::exists(listFileIn(shared)))
             listInSharedFolder = true;
         QFile file(listFile);
         if (QFileInfo(listFile).isFile() && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
-            if (!bytes.isEmpty())
+            if (!bytes.isEmpty()) {
                 listSeen = bytes;
+                listMode = fixture::modeOf(listFile);
+            }
         }
     });
     watch.start(kPollMs);
 
     QSignalSpy finished(&first, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
     QVERIFY(finished.isValid());
-    first.start(QStringLiteral(TOVAREK_RESTART_HELPER),
-                QStringList {QStringLiteral(TOVAREK_EXECUTABLE), QString::number(pick)} + paths);
+    {
+        // Also the new process's: it inherits it from the first. Under
+        // umask 002 a file made with the default mode is open to the group.
+        fixture::ScopedUmask mask(002);
+        first.start(QStringLiteral(TOVAREK_RESTART_HELPER),
+                    QStringList {QStringLiteral(TOVAREK_EXECUTABLE), QString::number(pick)} + paths);
+    }
     QVERIFY2(first.waitForStarted(kTimeoutMs), "the restart helper starts");
     const auto firstPid = quint32(first.processId());
     QVERIFY2(finished.wait(kTimeoutMs), "the first process ends after starting the new one");
@@ -233,6 +267,7 @@ void tst_Restart::restartHandsOverTheList()
         for (const QString &path : paths)
             upper << QDir::cleanPath(path).toUpper();
         QCOMPARE(QString::fromLocal8Bit(listSeen), upper.join(QLatin1Char('\n')));
+        QCOMPARE(listMode, mode_t(0600));
         // Reading the list removes it: the new process took it.
         QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(listFile), "the new process reads the list", kTimeoutMs);
     } else {
@@ -242,7 +277,7 @@ void tst_Restart::restartHandsOverTheList()
         QVERIFY(QFileInfo(listFile).isDir());
     QVERIFY2(!listInSharedFolder, "the list is never written to the shared temporary folder");
 
-    QSettings settings(config.filePath(QStringLiteral("ZK_Ostrel/ZK_Ostrel.conf")), QSettings::IniFormat);
+    QSettings settings(settingsHome + QStringLiteral("/ZK_Ostrel/ZK_Ostrel.conf"), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("language_option")).toInt(), pick);
     QVERIFY2(!settings.contains(QStringLiteral("mph_option")), "the speed unit follows the new language");
     QVERIFY(processRuns(restarted));

@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     Application app(qtArgc, qtArgv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadTranslator(loadLanguage());
-    if (!app.lock())
+    if (app.lock() == platform::TQInstanceLock::Result::HeldByAnother)
         return kLocked;
 
     const int option = std::atoi(argv[2]);

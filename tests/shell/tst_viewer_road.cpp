@@ -59,8 +59,51 @@ constexpr int kLoadTimeoutMs = 60000;
 // Where the list file of the list-file function lies; the program reads its
 // argument at the first show, so the file is made after the application.
 QString listFilePath;
-// The recordings the command-line function names, made the same way.
-QStringList namedRecordings;
+// The command-line function's folder, made the same way; what its row names
+// lies below it.
+QString namedRoot;
+
+// The rows of the command-line function: what a desktop's "Open with" (or a
+// user at a shell) names. Paths are below namedRoot, where the function
+// makes a card's two folders (card/DCIM/100MEDIA with the recordings 0 and
+// 1, card/EVENT/100MEDIA with 2), one more recording (loose/DCIM/100MEDIA,
+// number 5) and an empty folder.
+struct NamedCase {
+    QString tag;
+    QStringList arguments;
+    QString firstPlayed; // none: nothing plays
+    int items; // in the list once loaded
+};
+
+QList<NamedCase> namedCases()
+{
+    const QString normal = QStringLiteral("card/DCIM/100MEDIA/");
+    return {
+        {QStringLiteral("two recordings"),
+         {normal + fixture::viewerRecordingName(0), normal + fixture::viewerRecordingName(1)},
+         normal + fixture::viewerRecordingName(0),
+         2},
+        {QStringLiteral("a card's folder"), {QStringLiteral("card")}, normal + fixture::viewerRecordingName(0), 3},
+        {QStringLiteral("a folder of recordings"),
+         {QStringLiteral("card/DCIM/100MEDIA")},
+         normal + fixture::viewerRecordingName(0),
+         2},
+        {QStringLiteral("a folder and a recording"),
+         {QStringLiteral("card/DCIM/100MEDIA"),
+          QStringLiteral("loose/DCIM/100MEDIA/") + fixture::viewerRecordingName(5)},
+         normal + fixture::viewerRecordingName(0),
+         3},
+        {QStringLiteral("a folder without recordings"), {QStringLiteral("empty")}, QString(), 0},
+    };
+}
+
+QStringList belowNamedRoot(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << namedRoot + QLatin1Char('/') + name;
+    return paths;
+}
 
 #define REQUIRE_VIEWER_TOOLS(needCard)                                                                                 \
     do {                                                                                                               \
@@ -159,6 +202,7 @@ class tst_ViewerRoad : public QObject
 private slots:
     void initTestCase();
     void listFileLoadsWithoutPlaying();
+    void namedRecordingsPlay_data();
     void namedRecordingsPlay();
     void cardPlaysThroughTheGroup();
     void droppedFolderPlays();
@@ -221,22 +265,50 @@ void tst_ViewerRoad::listFileLoadsWithoutPlaying()
     QCOMPARE(fixture::readFile(listFilePath), listText);
 }
 
+void tst_ViewerRoad::namedRecordingsPlay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstPlayed");
+    QTest::addColumn<int>("items");
+    // The command line is fixed at the program's start, so each row runs in
+    // a process of its own (see main): this one holds the row its command
+    // line names.
+    const QStringList given = QCoreApplication::arguments().mid(1);
+    for (const NamedCase &row : namedCases()) {
+        if (belowNamedRoot(row.arguments) == given)
+            QTest::newRow(qPrintable(row.tag))
+                << given << (row.firstPlayed.isEmpty() ? QString() : belowNamedRoot({row.firstPlayed}).at(0))
+                << row.items;
+    }
+    if (given.isEmpty())
+        QTest::newRow("not started for a row") << QStringList() << QString() << 0;
+}
+
 void tst_ViewerRoad::namedRecordingsPlay()
 {
-    // What a desktop's "Open with" does: the recordings themselves on the
-    // command line. They load as a drop of them would, the first plays, and
-    // neither is read as a list nor touched.
+    // What a desktop's "Open with" does: recordings and folders on the
+    // command line. They load as a drop of them would, the first new
+    // recording plays (a folder without any says so), and none is read as a
+    // list nor touched.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstPlayed);
+    QFETCH(int, items);
+    QVERIFY2(!arguments.isEmpty(), "each row runs in a process started for it (function:row)");
     REQUIRE_VIEWER_TOOLS(false);
     fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
     QVERIFY(noCard.install());
     QString error;
+    QStringList recordings =
+        fixture::makeViewerCardFolders(namedRoot + QStringLiteral("/card"), 2, 1, fixture::ViewerRecording(), &error);
+    QVERIFY2(!recordings.isEmpty(), qPrintable(error));
+    const QString loose = namedRoot + QStringLiteral("/loose/DCIM/100MEDIA/") + fixture::viewerRecordingName(5);
+    QVERIFY(QDir().mkpath(QFileInfo(loose).absolutePath()));
+    QVERIFY2(fixture::makeViewerRecording(loose, fixture::ViewerRecording(), &error), qPrintable(error));
+    recordings << loose;
+    QVERIFY(QDir().mkpath(namedRoot + QStringLiteral("/empty")));
     QList<QByteArray> before;
-    for (const QString &path : namedRecordings) {
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QVERIFY2(fixture::makeViewerRecording(path, fixture::ViewerRecording(), &error), qPrintable(error));
+    for (const QString &path : recordings)
         before << fixture::readFile(path);
-    }
-    QCOMPARE(QCoreApplication::arguments().mid(1), namedRecordings);
 
     ModalWatcher watcher;
     TQPlayer *player = TQPlayer::instance();
@@ -245,18 +317,26 @@ void tst_ViewerRoad::namedRecordingsPlay()
     QVERIFY(loaded.isValid() && ended.isValid());
     fixture::startViewer();
 
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
-    QCOMPARE(itemOf(loaded, 0)->path, upperPath(namedRecordings.at(0)));
-    QVERIFY(player->avPlayer()->isPlaying());
-    QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.at(0).at(0).toBool(), true);
     TQVideoFileList *list = TQVideoFileList::instance();
-    QVERIFY(list->currentGroup);
-    QCOMPARE(list->currentGroup->items.size(), namedRecordings.size());
+    if (firstPlayed.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.boxTexts, QStringList {QObject::tr("TQSTRING_NO_PLAY_FILE")}, kLoadTimeoutMs);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(loaded.count(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+        QCOMPARE(itemOf(loaded, 0)->path, upperPath(firstPlayed));
+        QVERIFY(player->avPlayer()->isPlaying());
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QCOMPARE(watcher.boxTexts, QStringList());
+    }
+    int listed = 0;
+    for (const TQVideoGroup *group : list->groups)
+        listed += group->items.size();
+    QCOMPARE(listed, items);
     QCOMPARE(watcher.folderDialogs, 0);
-    QCOMPARE(watcher.boxTexts, QStringList());
-    for (int i = 0; i < namedRecordings.size(); ++i)
-        QVERIFY2(fixture::readFile(namedRecordings.at(i)) == before.at(i), qPrintable(namedRecordings.at(i)));
+    for (int i = 0; i < recordings.size(); ++i)
+        QVERIFY2(fixture::readFile(recordings.at(i)) == before.at(i), qPrintable(recordings.at(i)));
 }
 
 void tst_ViewerRoad::cardPlaysThroughTheGroup()
@@ -519,15 +599,19 @@ void tst_ViewerRoad::loadRunsNeverBlock()
 
 int main(int argc, char *argv[])
 {
-    const QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"), QStringLiteral("namedRecordingsPlay"),
-                                   QStringLiteral("cardPlaysThroughTheGroup"), QStringLiteral("droppedFolderPlays"),
-                                   QStringLiteral("loadRunsNeverBlock")};
+    const QString named = QStringLiteral("namedRecordingsPlay");
+    QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"), QStringLiteral("cardPlaysThroughTheGroup"),
+                             QStringLiteral("droppedFolderPlays"), QStringLiteral("loadRunsNeverBlock")};
+    int at = 1;
+    for (const NamedCase &row : namedCases())
+        functions.insert(at++, named + QLatin1Char(':') + row.tag);
     QStringList given;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-')
             given << QString::fromLocal8Bit(argv[i]);
     if (given.isEmpty()) {
-        // One child process per function.
+        // One child process per function, and per row of the command-line
+        // function.
         QCoreApplication app(argc, argv);
         int failures = 0;
         for (const QString &function : functions) {
@@ -539,26 +623,26 @@ int main(int argc, char *argv[])
         return failures;
     }
 
-    // The program's argument vector: the list file for that function, none
-    // otherwise (what the first show looks at); the test's own arguments go
-    // to the test runner.
+    // The program's argument vector: the list file for that function, what
+    // the row names for the command-line function, none otherwise (what the
+    // first show looks at); the test's own arguments go to the test runner.
     QTemporaryDir listDir;
     listFilePath = listDir.filePath(QStringLiteral("view_file_list.txt"));
+    namedRoot = listDir.filePath(QStringLiteral("named"));
     QByteArray program(argv[0]);
     QByteArray listArgument = QFile::encodeName(listFilePath);
     QVector<char *> appArgv {program.data()};
     if (given.contains(QStringLiteral("listFileLoadsWithoutPlaying")))
         appArgv << listArgument.data();
-    QList<QByteArray> recordingArguments;
-    if (given.contains(QStringLiteral("namedRecordingsPlay"))) {
-        for (int index : {0, 1}) {
-            namedRecordings << listDir.filePath(QStringLiteral("named/DCIM/100MEDIA/")
-                                                + fixture::viewerRecordingName(index));
-            recordingArguments << QFile::encodeName(namedRecordings.constLast());
+    QList<QByteArray> namedArguments;
+    for (const NamedCase &row : namedCases()) {
+        if (given.contains(named + QLatin1Char(':') + row.tag)) {
+            for (const QString &path : belowNamedRoot(row.arguments))
+                namedArguments << QFile::encodeName(path);
         }
-        for (QByteArray &argument : recordingArguments)
-            appArgv << argument.data();
     }
+    for (QByteArray &argument : namedArguments)
+        appArgv << argument.data();
     appArgv << nullptr;
     int appArgc = appArgv.size() - 1;
     QApplication app(appArgc, appArgv.data());

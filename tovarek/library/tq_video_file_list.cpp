@@ -13,6 +13,7 @@
 #include "library/tq_find_on_disk.h"
 #include "library/tq_main_window_link.h"
 #include "library/tq_video_type.h"
+#include "platform/tq_file_ops.h"
 #include "platform/tq_private_folder.h"
 
 std::atomic<bool> TQVideoFileList::cancelRequested(false);
@@ -265,8 +266,9 @@ bool TQVideoFileList::saveListFile(QString path)
     if (paths.isEmpty())
         return false;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // The list names the user's recordings: 0600 from its making on.
+    QFile file;
+    if (!platform::openOwnerOnlyForWriting(file, path))
         return false;
     QTextStream stream(&file);
     stream.setCodec(QTextCodec::codecForLocale());

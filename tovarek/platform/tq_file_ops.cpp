@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -44,6 +45,32 @@ bool moveFileNoReplace(const QString &from, const QString &to, int *error)
             }
         }
     }
+    if (error)
+        *error = code;
+    return false;
+}
+
+bool openOwnerOnlyForWriting(QFile &file, const QString &path, int *error)
+{
+    constexpr mode_t ownerOnly = 0600;
+    // Not emptied on opening: a file that is not ours is left as it was.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
+    int code = 0;
+    struct stat info;
+    if (descriptor == -1 || ::fstat(descriptor, &info) != 0)
+        code = errno;
+    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        code = EPERM;
+    else if (((info.st_mode & 07777) != ownerOnly && ::fchmod(descriptor, ownerOnly) != 0)
+             || ::ftruncate(descriptor, 0) != 0)
+        code = errno;
+    else if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        code = EBADF;
+    if (code == 0)
+        return true;
+    if (descriptor != -1)
+        ::close(descriptor);
     if (error)
         *error = code;
     return false;

@@ -3,12 +3,21 @@
 
 #include <QString>
 
+class QFile;
+
 namespace platform {
 
 // Moves a file, failing when the destination exists (never overwrites), like
 // MoveFileW. Paths are used as given: on Linux a backslash is part of a name.
 // On failure *error holds the system error code (errno).
 bool moveFileNoReplace(const QString &from, const QString &to, int *error);
+
+// Opens `file` on path for writing, as a file of this user's alone: a new
+// file is made with mode 0600 whatever the umask; one already there must be
+// this user's own regular file (never a link, never another account's), and
+// it is made 0600 before it is emptied. Nothing written is ever readable by
+// others. On failure *error holds the system error code (errno).
+bool openOwnerOnlyForWriting(QFile &file, const QString &path, int *error = nullptr);
 
 } // namespace platform
 

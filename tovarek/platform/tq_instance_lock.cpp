@@ -1,11 +1,9 @@
 #include "platform/tq_instance_lock.h"
 
 #include <cerrno>
-#include <fcntl.h>
+#include <cstring>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <QFile>
 
 #include "platform/tq_private_folder.h"
 
@@ -20,29 +18,31 @@ TQInstanceLock::~TQInstanceLock()
     unlock();
 }
 
-bool TQInstanceLock::lock()
+TQInstanceLock::Result TQInstanceLock::lock()
 {
+    why.clear();
     if (fd != -1)
-        return true;
-    const QString folder = privateFolder();
-    if (folder.isEmpty())
-        return false;
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + key + QStringLiteral(".lock"));
-    // O_NOFOLLOW: the lock is this file, never what a link in its place
-    // points at.
-    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return Result::Locked;
+    const QString name = key + QStringLiteral(".lock");
+    const int file = openPrivateFile(name, &why);
     if (file == -1)
-        return false;
+        return Result::Unavailable;
     int result;
     do {
         result = ::flock(file, LOCK_EX | LOCK_NB);
     } while (result == -1 && errno == EINTR);
     if (result == -1) {
+        const int error = errno;
         ::close(file);
-        return false;
+        // Only a holder says another copy runs; any other failure (no locks
+        // on this file system) says nothing about one.
+        if (error == EWOULDBLOCK)
+            return Result::HeldByAnother;
+        why = QStringLiteral("cannot lock %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(error)));
+        return Result::Unavailable;
     }
     fd = file;
-    return true;
+    return Result::Locked;
 }
 
 void TQInstanceLock::unlock()

@@ -17,15 +17,25 @@ namespace platform {
 class TQInstanceLock
 {
 public:
+    enum class Result {
+        // This object holds the lock (also when it already did).
+        Locked,
+        // Another process holds it: a running copy of this user's.
+        HeldByAnother,
+        // No lock can be had at all (no private folder, a full or read-only
+        // file system, no flock there): whether a copy runs is not known.
+        // problem() says why.
+        Unavailable,
+    };
+
     explicit TQInstanceLock(const QString &key);
     ~TQInstanceLock();
     TQInstanceLock(const TQInstanceLock &) = delete;
     TQInstanceLock &operator=(const TQInstanceLock &) = delete;
 
-    // True when this object now holds the lock (also when it already did).
-    // False when another process holds it, and when no lock file can be
-    // made (no private folder, a full or read-only file system).
-    bool lock();
+    Result lock();
+    // Why the last lock() gave Unavailable, one plain line; empty otherwise.
+    QString problem() const { return why; }
     // Lets the lock go; the next start may take it at once.
     void unlock();
     bool isLocked() const { return fd != -1; }
@@ -33,6 +43,7 @@ public:
 private:
     const QString key;
     int fd = -1;
+    QString why;
 };
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/tq_private_folder.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,20 @@
 namespace platform {
 
 namespace {
+
+constexpr mode_t kOwnerOnlyFolder = 0700;
+constexpr mode_t kOwnerOnlyFile = 0600;
+
+QString systemError(const QString &what, const QString &path, int error)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+void setProblem(QString *problem, const QString &text)
+{
+    if (problem)
+        *problem = text;
+}
 
 // The folder itself, not a link in its place, owned by this user, and no
 // write permission for group or others.
@@ -24,9 +41,67 @@ bool isOwnPrivateFolder(const QString &folder)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// What an opened folder must be: a directory of this user's that nobody else
+// may write to.
+bool isOwnPrivateFolder(int descriptor, const QString &folder, QString *problem)
+{
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) {
+        setProblem(problem, systemError(QStringLiteral("cannot examine"), folder, errno));
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        setProblem(problem, QStringLiteral("%1 is not a folder of this user's alone").arg(folder));
+        return false;
+    }
+    return true;
+}
+
+// Opens a folder without following a link in its place.
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The program's own folder inside the settings folder. mkdir gives 0700
+// whatever the umask (it only takes bits away); a folder that was there
+// already is looked at through what was opened, without following a link:
+// one of this user's is put right to 0700, one of another account's (made
+// first in a settings folder the group may write to) is refused.
+bool makeOwnFolder(const QString &folder, QString *problem)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) {
+        setProblem(problem, systemError(QStringLiteral("cannot make"), folder, errno));
+        return false;
+    }
+    const int descriptor = openFolder(folder);
+    if (descriptor == -1) {
+        const int error = errno;
+        setProblem(problem,
+                   error == ELOOP || error == ENOTDIR
+                       ? QStringLiteral("%1 is not a folder (a link or a file is in its place)").arg(folder)
+                       : systemError(QStringLiteral("cannot open"), folder, error));
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(descriptor, &info) == 0;
+    if (!ok) {
+        setProblem(problem, systemError(QStringLiteral("cannot examine"), folder, errno));
+    } else if (info.st_uid != ::geteuid()) {
+        setProblem(problem, QStringLiteral("%1 belongs to another account").arg(folder));
+        ok = false;
+    } else if ((info.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(descriptor, kOwnerOnlyFolder) != 0) {
+        setProblem(problem, systemError(QStringLiteral("cannot make private"), folder, errno));
+        ok = false;
+    }
+    ::close(descriptor);
+    return ok;
+}
+
 } // namespace
 
-QString privateFolder()
+QString privateFolder(QString *problem)
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (isOwnPrivateFolder(runtime))
@@ -36,11 +111,58 @@ QString privateFolder()
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZK_Ostrel");
     if (!QFileInfo::exists(settings)) {
         QDir().mkpath(QFileInfo(settings).absolutePath());
-        ::mkdir(QFile::encodeName(settings).constData(), 0700);
+        if (::mkdir(QFile::encodeName(settings).constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) {
+            setProblem(problem, systemError(QStringLiteral("cannot make"), settings, errno));
+            return QString();
+        }
     }
-    if (isOwnPrivateFolder(settings))
-        return settings;
-    return QString();
+    const QString own = settings + QStringLiteral("/private");
+    if (!makeOwnFolder(own, problem))
+        return QString();
+    return own;
+}
+
+int openPrivateFile(const QString &name, QString *problem)
+{
+    const QString folder = privateFolder(problem);
+    if (folder.isEmpty())
+        return -1;
+    const int folderDescriptor = openFolder(folder);
+    if (folderDescriptor == -1) {
+        setProblem(problem, systemError(QStringLiteral("cannot open"), folder, errno));
+        return -1;
+    }
+    if (!isOwnPrivateFolder(folderDescriptor, folder, problem)) {
+        ::close(folderDescriptor);
+        return -1;
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    // O_NOFOLLOW: the file is this one, never what a link in its place
+    // points at.
+    const int file = ::openat(folderDescriptor, QFile::encodeName(name).constData(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    const int openError = errno;
+    ::close(folderDescriptor);
+    if (file == -1) {
+        setProblem(problem, systemError(QStringLiteral("cannot open"), path, openError));
+        return -1;
+    }
+    struct stat info;
+    bool ok = ::fstat(file, &info) == 0;
+    if (!ok) {
+        setProblem(problem, systemError(QStringLiteral("cannot examine"), path, errno));
+    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        setProblem(problem, QStringLiteral("%1 is not a file of this user's").arg(path));
+        ok = false;
+    } else if ((info.st_mode & 07777) != kOwnerOnlyFile && ::fchmod(file, kOwnerOnlyFile) != 0) {
+        setProblem(problem, systemError(QStringLiteral("cannot make private"), path, errno));
+        ok = false;
+    }
+    if (!ok) {
+        ::close(file);
+        return -1;
+    }
+    return file;
 }
 
 } // namespace platform

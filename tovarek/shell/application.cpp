@@ -1,7 +1,5 @@
 #include "shell/application.h"
 
-#include "platform/tq_instance_lock.h"
-
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
     , instanceLock(std::make_unique<platform::TQInstanceLock>(QStringLiteral("ldnitsv93")))
@@ -12,9 +10,14 @@ Application::~Application()
     unlock();
 }
 
-bool Application::lock()
+platform::TQInstanceLock::Result Application::lock()
 {
     return instanceLock->lock();
+}
+
+QString Application::lockProblem() const
+{
+    return instanceLock->problem();
 }
 
 void Application::unlock()

@@ -5,9 +5,7 @@
 
 #include <memory>
 
-namespace platform {
-class TQInstanceLock;
-}
+#include "platform/tq_instance_lock.h"
 
 // The application object; it also owns the single-instance lock, which lives
 // from lock() until the object is destroyed.
@@ -19,9 +17,11 @@ public:
     Application(int &argc, char **argv);
     ~Application() override;
 
-    // True when this process now holds the lock. A lock that cannot be taken
-    // for any reason counts as another running instance.
-    bool lock();
+    // Locked when this process now holds the lock; HeldByAnother only when
+    // another copy of this user's holds it; Unavailable when no lock can be
+    // had here at all (lockProblem() says why).
+    platform::TQInstanceLock::Result lock();
+    QString lockProblem() const;
     // Gives the lock up early, for a restart whose new process must take it
     // while this one still tears down.
     void unlock();

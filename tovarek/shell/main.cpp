@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QLocale>
 
 #include "media/widgets.h"
@@ -28,9 +30,19 @@ int main(int argc, char *argv[])
     // Only the first argument selects it, spelled exactly.
     const bool uninstall = argc >= 2 && QCoreApplication::arguments().value(1) == QLatin1String("uninstall");
 
-    if (!app.lock()) {
+    switch (app.lock()) {
+    case platform::TQInstanceLock::Result::Locked:
+        break;
+    case platform::TQInstanceLock::Result::HeldByAnother:
         showAlreadyRunning(uninstall);
         return -42;
+    case platform::TQInstanceLock::Result::Unavailable:
+        // Nothing tells whether another copy runs; refusing would keep the
+        // user out of the program for a fault of the disk, so it starts and
+        // says why.
+        std::fprintf(stderr, "ZK_Ostrel: starting without the single-instance lock: %s\n",
+                     qPrintable(app.lockProblem()));
+        break;
     }
     if (uninstall)
         return 0;

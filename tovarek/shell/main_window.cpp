@@ -74,16 +74,18 @@ void startListLoader(const QList<QUrl> &urls, bool playFirst)
     QThreadPool::globalInstance()->start(new TQVideoFileListLoader(urls, playFirst), kLoaderPriority);
 }
 
-// The recordings named on the command line (what a desktop's "Open with"
-// passes): every argument after the program names an existing file with a
-// recording's suffix; otherwise none, and the arguments are not recordings.
-QList<QUrl> commandLineRecordings()
+// The recordings and folders named on the command line (what a desktop's
+// "Open with" passes, a card's folder among them): every argument after the
+// program names an existing folder, or an existing file with a recording's
+// suffix; otherwise none, and the arguments are not what a drop would be.
+QList<QUrl> commandLineDrop()
 {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     QList<QUrl> urls;
     for (const QString &argument : arguments) {
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
-        if (!QFileInfo(argument).isFile() || !tq_video_file::isVideoFile(url))
+        const QFileInfo info(argument);
+        const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        if (!(info.isFile() || info.isDir()) || !tq_video_file::isVideoFile(url))
             return QList<QUrl>();
         urls.append(url);
     }
@@ -386,7 +388,7 @@ void MainWindow::onWindowLoaded()
     if (!firstShow)
         return;
     const QStringList arguments = QCoreApplication::arguments();
-    if (!commandLineRecordings().isEmpty() || (arguments.size() == 2 && QFile::exists(arguments.at(1))))
+    if (!commandLineDrop().isEmpty() || (arguments.size() == 2 && QFile::exists(arguments.at(1))))
         QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::onOpenList);
     else
         QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::onOpenFiles);
@@ -395,11 +397,11 @@ void MainWindow::onWindowLoaded()
 
 void MainWindow::onOpenList()
 {
-    // Recordings are never read as a list: they load and play as a drop of
-    // them would.
-    const QList<QUrl> recordings = commandLineRecordings();
-    if (!recordings.isEmpty()) {
-        addDroppedUrls(recordings, true);
+    // Recordings and folders are never read as a list: they load and play as
+    // a drop of them would (a folder without recordings says so).
+    const QList<QUrl> dropped = commandLineDrop();
+    if (!dropped.isEmpty()) {
+        addDroppedUrls(dropped, true);
         return;
     }
     const QString path = QCoreApplication::arguments().value(1);
