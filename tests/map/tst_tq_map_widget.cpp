@@ -61,6 +61,16 @@ QString srtTime(int ms)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+// The read-out wired to the widget as the main window wires them; its number
+// label, or null when the wiring or the label is missing.
+QLabel *wireReadout(TQMapWidget &widget, TQSpeedLabel &readout)
+{
+    widget.speedReadout = &readout;
+    if (!QObject::connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))))
+        return nullptr;
+    return readout.findChildren<QLabel *>().value(0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<mapfix::Point>)
@@ -339,12 +349,8 @@ void tst_TQMapWidget::readOutFollowsTheRecording()
 {
     TQMapWidget widget;
     TQSpeedLabel readout;
-    widget.speedReadout = &readout;
-    // As the main window wires them.
-    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
-    const QList<QLabel *> labels = readout.findChildren<QLabel *>();
-    QVERIFY2(!labels.isEmpty(), "the read-out's number label");
-    QLabel *number = labels.first();
+    QLabel *number = wireReadout(widget, readout);
+    QVERIFY2(number, "the read-out wired, with its number label");
 
     const auto silent = mapfix::makeItem({{55.1, 37.2, 57}}, false);
     widget.onUpdateMap(silent.get());
@@ -392,10 +398,8 @@ void tst_TQMapWidget::speedHoldsOverSamplesWithoutAFix()
     QFETCH(QStringList, shown);
     TQMapWidget widget;
     TQSpeedLabel readout;
-    widget.speedReadout = &readout;
-    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
-    QLabel *number = readout.findChildren<QLabel *>().value(0);
-    QVERIFY2(number, "the read-out's number label");
+    QLabel *number = wireReadout(widget, readout);
+    QVERIFY2(number, "the read-out wired, with its number label");
 
     const auto item = mapfix::makeSampleItem(sampleTexts(samples, 55.7));
     QCOMPARE(item->track->count, int(samples.size()));
@@ -450,10 +454,8 @@ void tst_TQMapWidget::speedHoldsThroughAGapTrackMadeByFfmpeg()
 
     TQMapWidget widget;
     TQSpeedLabel readout;
-    widget.speedReadout = &readout;
-    QVERIFY(connect(&widget, SIGNAL(updateSpeed(int)), &readout, SLOT(onUpdateSpeed(int))));
-    QLabel *number = readout.findChildren<QLabel *>().value(0);
-    QVERIFY2(number, "the read-out's number label");
+    QLabel *number = wireReadout(widget, readout);
+    QVERIFY2(number, "the read-out wired, with its number label");
     widget.onUpdateMap(item.get());
 
     // Played through, the read-out steps from one sentence's speed to the

@@ -20,6 +20,7 @@
 #include "support/fixture_files.h"
 #include "support/required_tool.h"
 #include "support/small_disk.h"
+#include "panel_start_folder_rows.h"
 #include "tst_capture_outputs_driver.h"
 
 using namespace capture_test;
@@ -156,16 +157,7 @@ void tst_CaptureOutputs::saveCancelled()
 
 void tst_CaptureOutputs::saveStartFolder_data()
 {
-    QTest::addColumn<QString>("storedFolder"); // the load folder, relative to home; "-" for none
-    QTest::addColumn<bool>("documentsExists");
-    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
-
-    QTest::newRow("no folder stored") << "-" << true << "Documents";
-    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
-    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
-    QTest::newRow("fresh account: no Documents") << "-" << false << "";
-    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
-    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+    fixture::addPanelStartFolderRows();
 }
 
 // The save dialog opens where the open dialogs do, with an empty name field,

@@ -29,6 +29,7 @@
 #include "support/office_picture.h"
 #include "support/office_tools.h"
 #include "support/scoped_env.h"
+#include "panel_start_folder_rows.h"
 
 namespace {
 
@@ -623,16 +624,7 @@ void tst_Report::suffixRule()
 
 void tst_Report::startFolder_data()
 {
-    QTest::addColumn<QString>("storedFolder"); // the load folder, relative to home; "-" for none
-    QTest::addColumn<bool>("documentsExists");
-    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
-
-    QTest::newRow("no folder stored") << "-" << true << "Documents";
-    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
-    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
-    QTest::newRow("fresh account: no Documents") << "-" << false << "";
-    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
-    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+    fixture::addPanelStartFolderRows();
 }
 
 // The dialog opens where the panel's open dialogs do, proposing
