@@ -56,16 +56,10 @@ bool openOwnerOnlyForWriting(QFile &file, const QString &path, int *error)
     // Not emptied on opening: a file that is not ours is left as it was.
     const int descriptor =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, ownerOnly);
-    int code = 0;
-    struct stat info;
-    if (descriptor == -1 || ::fstat(descriptor, &info) != 0)
+    int code = descriptor == -1 ? errno : makeOwnerOnly(descriptor, S_IFREG, ownerOnly);
+    if (code == 0 && ::ftruncate(descriptor, 0) != 0)
         code = errno;
-    else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        code = EPERM;
-    else if (((info.st_mode & 07777) != ownerOnly && ::fchmod(descriptor, ownerOnly) != 0)
-             || ::ftruncate(descriptor, 0) != 0)
-        code = errno;
-    else if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+    if (code == 0 && !file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
         code = EBADF;
     if (code == 0)
         return true;
@@ -74,6 +68,18 @@ bool openOwnerOnlyForWriting(QFile &file, const QString &path, int *error)
     if (error)
         *error = code;
     return false;
+}
+
+int makeOwnerOnly(int descriptor, unsigned kind, unsigned mode)
+{
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0)
+        return errno;
+    if ((info.st_mode & S_IFMT) != kind || info.st_uid != ::geteuid())
+        return EPERM;
+    if ((info.st_mode & 07777) != mode && ::fchmod(descriptor, mode) != 0)
+        return errno;
+    return 0;
 }
 
 } // namespace platform

@@ -19,6 +19,12 @@ bool moveFileNoReplace(const QString &from, const QString &to, int *error);
 // others. On failure *error holds the system error code (errno).
 bool openOwnerOnlyForWriting(QFile &file, const QString &path, int *error = nullptr);
 
+// Puts an opened file or folder right as this user's alone: it must be of
+// `kind` (the file-type bits of st_mode: S_IFREG, S_IFDIR) and this user's
+// own, and gets exactly `mode` when its permissions differ. 0 when it is so
+// now, else the system error code (EPERM: another kind, or another account's).
+int makeOwnerOnly(int descriptor, unsigned kind, unsigned mode);
+
 } // namespace platform
 
 #endif // PLATFORM_TQ_FILE_OPS_H

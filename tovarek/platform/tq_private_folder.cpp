@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/tq_file_ops.h"
+
 namespace platform {
 
 namespace {
@@ -29,6 +31,12 @@ void setProblem(QString *problem, const QString &text)
         *problem = text;
 }
 
+// A directory of this user's that nobody else may write to.
+bool isOwnPrivateFolder(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The folder itself, not a link in its place, owned by this user, and no
 // write permission for group or others.
 bool isOwnPrivateFolder(const QString &folder)
@@ -38,7 +46,7 @@ bool isOwnPrivateFolder(const QString &folder)
     struct stat info;
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return isOwnPrivateFolder(info);
 }
 
 // What an opened folder must be: a directory of this user's that nobody else
@@ -50,7 +58,7 @@ bool isOwnPrivateFolder(int descriptor, const QString &folder, QString *problem)
         setProblem(problem, systemError(QStringLiteral("cannot examine"), folder, errno));
         return false;
     }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (!isOwnPrivateFolder(info)) {
         setProblem(problem, QStringLiteral("%1 is not a folder of this user's alone").arg(folder));
         return false;
     }
@@ -84,19 +92,14 @@ bool makeOwnFolder(const QString &folder, QString *problem)
                        : systemError(QStringLiteral("cannot open"), folder, error));
         return false;
     }
-    struct stat info;
-    bool ok = ::fstat(descriptor, &info) == 0;
-    if (!ok) {
-        setProblem(problem, systemError(QStringLiteral("cannot examine"), folder, errno));
-    } else if (info.st_uid != ::geteuid()) {
-        setProblem(problem, QStringLiteral("%1 belongs to another account").arg(folder));
-        ok = false;
-    } else if ((info.st_mode & 07777) != kOwnerOnlyFolder && ::fchmod(descriptor, kOwnerOnlyFolder) != 0) {
-        setProblem(problem, systemError(QStringLiteral("cannot make private"), folder, errno));
-        ok = false;
-    }
+    // Opened as a directory, so EPERM can only mean another account's.
+    const int error = makeOwnerOnly(descriptor, S_IFDIR, kOwnerOnlyFolder);
     ::close(descriptor);
-    return ok;
+    if (error == EPERM)
+        setProblem(problem, QStringLiteral("%1 belongs to another account").arg(folder));
+    else if (error != 0)
+        setProblem(problem, systemError(QStringLiteral("cannot make private"), folder, error));
+    return error == 0;
 }
 
 } // namespace
@@ -147,22 +150,15 @@ int openPrivateFile(const QString &name, QString *problem)
         setProblem(problem, systemError(QStringLiteral("cannot open"), path, openError));
         return -1;
     }
-    struct stat info;
-    bool ok = ::fstat(file, &info) == 0;
-    if (!ok) {
-        setProblem(problem, systemError(QStringLiteral("cannot examine"), path, errno));
-    } else if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    const int error = makeOwnerOnly(file, S_IFREG, kOwnerOnlyFile);
+    if (error == 0)
+        return file;
+    ::close(file);
+    if (error == EPERM)
         setProblem(problem, QStringLiteral("%1 is not a file of this user's").arg(path));
-        ok = false;
-    } else if ((info.st_mode & 07777) != kOwnerOnlyFile && ::fchmod(file, kOwnerOnlyFile) != 0) {
-        setProblem(problem, systemError(QStringLiteral("cannot make private"), path, errno));
-        ok = false;
-    }
-    if (!ok) {
-        ::close(file);
-        return -1;
-    }
-    return file;
+    else
+        setProblem(problem, systemError(QStringLiteral("cannot make private"), path, error));
+    return -1;
 }
 
 } // namespace platform
