@@ -686,7 +686,7 @@ void tst_TQVideoFileList::savedListIsTheUsersAlone_data()
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("no file yet") << "nothing" << true;
-    QTest::newRow("an older list open to others") << "open list" << true;
+    QTest::newRow("an older list open to others") << "open file" << true;
     // Never written through: the file it leads to is not the list's.
     QTest::newRow("a link in its place") << "link" << false;
 }
@@ -701,12 +701,7 @@ void tst_TQVideoFileList::savedListIsTheUsersAlone()
     const QString target = dir.filePath(QStringLiteral("link-target.txt"));
     QFile::remove(path);
     QVERIFY(fixture::writeFile(target, "the user's"));
-    if (before == QLatin1String("open list")) {
-        QVERIFY(fixture::writeFile(path, "older list"));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
-    } else if (before == QLatin1String("link")) {
-        QVERIFY(QFile::link(target, path));
-    }
+    QVERIFY(fixture::plantInPlace(before, path, target));
 
     // No umask takes the group's and others' bits away.
     bool result = false;

@@ -213,14 +213,7 @@ void tst_TQPrivateFolder::openPrivateFile()
     const QString file = place.ownFolder() + QStringLiteral("/kept.txt");
     const QString target = root->filePath(QStringLiteral("target.txt"));
     QVERIFY(fixture::writeFile(target, "elsewhere"));
-    if (before == QLatin1String("open file")) {
-        QVERIFY(fixture::writeFile(file, "older"));
-        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
-    } else if (before == QLatin1String("link")) {
-        QVERIFY(QFile::link(target, file));
-    } else if (before == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(file));
-    }
+    QVERIFY(fixture::plantInPlace(before, file, target));
 
     QString problem;
     const int descriptor = platform::openPrivateFile(QStringLiteral("kept.txt"), &problem);

@@ -26,6 +26,23 @@ inline mode_t modeOf(const QString &path)
     return info.st_mode & 07777;
 }
 
+// Puts at path what a private file may find in its place: "nothing", an
+// older file open to everyone ("open file"), a link to linkTarget ("link"),
+// or a folder ("folder"). False when it cannot be made.
+inline bool plantInPlace(const QString &what, const QString &path, const QString &linkTarget)
+{
+    if (what == QLatin1String("open file")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("older") == 5
+            && file.setPermissions(QFileDevice::Permissions(0x6666));
+    }
+    if (what == QLatin1String("link"))
+        return QFile::link(linkTarget, path);
+    if (what == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    return what == QLatin1String("nothing");
+}
+
 // Sets the umask for one scope; children started meanwhile inherit it.
 class ScopedUmask
 {
