@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include "platform/tq_process_wait.h"
+
 static void initHelperResource()
 {
     Q_INIT_RESOURCE(tq_ax_helper);
@@ -226,19 +228,7 @@ void TQAxSession::finish()
     dead = true;
     if (process->state() != QProcess::NotRunning) {
         process->closeWriteChannel();
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QObject::connect(process.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
-                         &QEventLoop::quit);
-        if (QCoreApplication::instance()) {
-            timer.start(kQuitWaitMs);
-            if (process->state() != QProcess::NotRunning)
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-        } else {
-            process->waitForFinished(kQuitWaitMs);
-        }
+        platform::waitForProcessEnd(process.get(), kQuitWaitMs);
     }
     killGroup();
     process->waitForFinished(3000);

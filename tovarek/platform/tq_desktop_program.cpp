@@ -1,42 +1,13 @@
 #include "platform/tq_desktop_program.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
-#include <QTimer>
+
+#include "platform/tq_process_wait.h"
 
 namespace {
 
 constexpr int kAnswerWaitMs = 5000;
-
-// Whether the process ended within timeoutMs. In the application's own thread
-// the windows keep repainting meanwhile (user input waits), so a slow desktop
-// does not freeze them.
-bool waitForEnd(QProcess *process, int timeoutMs)
-{
-    QCoreApplication *application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() != application->thread())
-        return process->waitForFinished(timeoutMs);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
-    QObject::connect(process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
-    while (process->state() != QProcess::NotRunning) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        timer.start(static_cast<int>(left));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return true;
-}
 
 // xdg-mime's answer, trimmed; false when there was none.
 bool askXdgMime(const QStringList &arguments, QString *answer)
@@ -47,7 +18,7 @@ bool askXdgMime(const QStringList &arguments, QString *answer)
     QProcess process;
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!waitForEnd(&process, kAnswerWaitMs)) {
+    if (!platform::waitForProcessEnd(&process, kAnswerWaitMs)) {
         process.kill();
         process.waitForFinished();
         return false;
