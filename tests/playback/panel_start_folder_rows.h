@@ -1,13 +1,17 @@
 #ifndef TESTS_PLAYBACK_PANEL_START_FOLDER_ROWS_H
 #define TESTS_PLAYBACK_PANEL_START_FOLDER_ROWS_H
 
+#include <QDir>
+#include <QSettings>
 #include <QtTest>
+
+#include "platform/tq_settings_store.h"
 
 namespace fixture {
 
 // Where a control-panel file dialog starts: the stored load folder if it
 // exists, else Documents if it exists, else home. Folders are relative to
-// home; "-" stores none, and "" is home itself.
+// home; "-" stores none, and "" is home itself (stored: an empty value).
 inline void addPanelStartFolderRows()
 {
     QTest::addColumn<QString>("storedFolder");
@@ -17,9 +21,18 @@ inline void addPanelStartFolderRows()
     QTest::newRow("no folder stored") << "-" << true << "Documents";
     QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
     QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
+    QTest::newRow("empty stored folder") << "" << true << "Documents";
     QTest::newRow("fresh account: no Documents") << "-" << false << "";
     QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
     QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+}
+
+// Stores a row's load folder as the open-folder dialog would.
+inline void storePanelFolder(const QDir &home, const QString &storedFolder)
+{
+    if (storedFolder != QLatin1String("-"))
+        platform::openSettings()->setValue(QStringLiteral("folder"),
+                                           storedFolder.isEmpty() ? QString() : home.filePath(storedFolder));
 }
 
 } // namespace fixture

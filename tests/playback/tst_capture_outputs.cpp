@@ -170,8 +170,7 @@ void tst_CaptureOutputs::saveStartFolder()
 
     const QDir homeDir(home.path());
     QVERIFY(homeDir.mkpath(QStringLiteral("cards/june")));
-    if (storedFolder != QLatin1String("-"))
-        platform::openSettings()->setValue(QStringLiteral("folder"), homeDir.filePath(storedFolder));
+    fixture::storePanelFolder(homeDir, storedFolder);
     const QVariant storedBefore = platform::openSettings()->value(QStringLiteral("folder"));
     if (!documentsExists)
         QVERIFY(QDir(documentsFolder()).removeRecursively());

@@ -642,8 +642,7 @@ void tst_Report::startFolder()
     const QString documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
     QVERIFY2(documents.startsWith(home.path()), qPrintable(documents));
     QVERIFY(homeDir.mkpath(QStringLiteral("cards/june")));
-    if (storedFolder != QLatin1String("-"))
-        platform::openSettings()->setValue(QStringLiteral("folder"), homeDir.filePath(storedFolder));
+    fixture::storePanelFolder(homeDir, storedFolder);
     const QVariant storedBefore = platform::openSettings()->value(QStringLiteral("folder"));
     if (!documentsExists)
         QVERIFY(QDir(documents).removeRecursively());

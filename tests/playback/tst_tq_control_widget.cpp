@@ -32,6 +32,7 @@
 #include "support/required_tool.h"
 #include "support/video_list_reset.h"
 #include "support/viewer_recordings.h"
+#include "panel_start_folder_rows.h"
 
 namespace {
 
@@ -439,16 +440,7 @@ void tst_TQControlWidget::muteLook()
 
 void tst_TQControlWidget::openFileDialog_data()
 {
-    QTest::addColumn<QString>("storedFolder"); // relative to home; "-" for none
-    QTest::addColumn<bool>("documentsExists");
-    QTest::addColumn<QString>("startFolder"); // relative to home; "Documents" for Documents
-    QTest::newRow("no folder stored") << "-" << true << "Documents";
-    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
-    QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
-    QTest::newRow("empty stored folder") << "" << true << "Documents";
-    QTest::newRow("fresh account: no Documents") << "-" << false << "";
-    QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
-    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+    fixture::addPanelStartFolderRows();
 }
 
 void tst_TQControlWidget::openFileDialog()
@@ -457,10 +449,7 @@ void tst_TQControlWidget::openFileDialog()
     QFETCH(bool, documentsExists);
     QFETCH(QString, startFolder);
     QVERIFY(QDir(home.path()).mkpath(QStringLiteral("cards/june")));
-    if (storedFolder != QLatin1String("-")) {
-        platform::openSettings()->setValue(QStringLiteral("folder"),
-                                           storedFolder.isEmpty() ? QString() : home.filePath(storedFolder));
-    }
+    fixture::storePanelFolder(QDir(home.path()), storedFolder);
     if (!documentsExists)
         QVERIFY(QDir(documents).removeRecursively());
     const auto restoreDocuments = qScopeGuard([this] { QDir().mkpath(documents); });
