@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -206,6 +207,7 @@ private slots:
     void namedRecordingsPlay();
     void cardPlaysThroughTheGroup();
     void droppedFolderPlays();
+    void dropIsTakenAsCopy();
     void loadRunsNeverBlock();
 
 private:
@@ -517,6 +519,64 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(watcher.boxTexts.size(), 2);
 }
 
+// A real drag through the X server, as a file manager makes one: it offers
+// copy, move and link, and with no key held proposes a move. The viewer
+// only reads what it is given, so the drag must end as a copy: a source
+// told "moved" may delete the recording the user dropped.
+void tst_ViewerRoad::dropIsTakenAsCopy()
+{
+    REQUIRE_VIEWER_TOOLS(false);
+    TQ_REQUIRE_TOOL("xdotool", "the drag is made with the X server's pointer");
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    const QStringList paths = fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("dragged")), 1, 0,
+                                                             fixture::ViewerRecording(), &error);
+    QVERIFY2(!paths.isEmpty(), qPrintable(error));
+    const QString recording = paths.at(0);
+    const QByteArray before = fixture::readFile(recording);
+
+    ModalWatcher watcher;
+    QSignalSpy loaded(TQPlayer::instance(), &TQPlayer::mediaLoadEnd);
+    MainWindow *window = fixture::startViewer();
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // The pointer is pressed on the window's title picture, then the drag
+    // starts; the moves and the release queue up on the X connection, so
+    // the drag's own loop takes them in order whenever it runs.
+    const QPoint from = window->mapToGlobal(QPoint(window->width() / 4, 20));
+    const QPoint to = window->mapToGlobal(QPoint(window->width() / 3, window->height() / 3));
+    auto xdotool = [](const QStringList &args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; };
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")}));
+    QTRY_VERIFY(QGuiApplication::mouseButtons() & Qt::LeftButton);
+
+    auto *drag = new QDrag(window);
+    drag->setMimeData(urlData({recording}));
+    QStringList moves;
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        moves << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    moves << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess pointer;
+    QTimer::singleShot(0, [&] { pointer.start(QStringLiteral("xdotool"), moves); });
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    // It may have ended inside the drag's loop already.
+    QVERIFY(pointer.state() == QProcess::NotRunning || pointer.waitForFinished(30000));
+    QCOMPARE(pointer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pointer.exitCode(), 0);
+
+    QCOMPARE(action, Qt::CopyAction);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QVERIFY(itemOf(loaded, 0));
+    QCOMPARE(itemOf(loaded, 0)->path, upperPath(recording));
+    QVERIFY(QFile::exists(recording));
+    QCOMPARE(fixture::readFile(recording), before);
+}
+
 // The progress signal is delivered blocking-queued: the pool thread waits
 // for the GUI. Nothing the GUI does while a run goes on may wait for the
 // pool in turn, and nothing may start a second writer of the list.
@@ -601,7 +661,8 @@ int main(int argc, char *argv[])
 {
     const QString named = QStringLiteral("namedRecordingsPlay");
     QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"), QStringLiteral("cardPlaysThroughTheGroup"),
-                             QStringLiteral("droppedFolderPlays"), QStringLiteral("loadRunsNeverBlock")};
+                             QStringLiteral("droppedFolderPlays"), QStringLiteral("dropIsTakenAsCopy"),
+                             QStringLiteral("loadRunsNeverBlock")};
     int at = 1;
     for (const NamedCase &row : namedCases())
         functions.insert(at++, named + QLatin1Char(':') + row.tag);

@@ -160,6 +160,15 @@ bool hasNewItem(const TQVideoFileList *list)
     return false;
 }
 
+// The viewer only reads what is dropped on it. A source offering copy, move
+// and link proposes a move, and a file manager told "moved" may delete the
+// recordings: every drag and drop the window takes ends as a copy.
+void takeAsCopy(QDropEvent *event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -824,13 +833,21 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
     for (const QUrl &url : urls)
         if (!tq_video_file::isVideoFile(url))
             return;
-    event->acceptProposedAction();
+    takeAsCopy(event);
+}
+
+// Qt answers each move with the action the source proposes unless told
+// otherwise; the answer must stay a copy all the way to the drop.
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeAsCopy(event);
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
     if (!event->mimeData()->hasUrls() || isLoadRunning())
         return;
+    takeAsCopy(event);
     if (isFullScreenMode())
         onFullScreen(nullptr, false);
     addDroppedUrls(event->mimeData()->urls(), true);
