@@ -624,12 +624,12 @@ void tst_Report::suffixRule()
 
 void tst_Report::startFolder_data()
 {
-    fixture::addPanelStartFolderRows();
+    fixture::addPanelStartFolderRows(fixture::PanelDialog::Save);
 }
 
-// The dialog opens where the panel's open dialogs do, proposing
-// Accidents_report.xls there, and a bare name lands in the folder it showed,
-// whatever the working folder.
+// The dialog opens in Documents (home without one), never on the stored load
+// folder, proposing Accidents_report.xls there, and a bare name lands in the
+// folder it showed, whatever the working folder.
 void tst_Report::startFolder()
 {
     QFETCH(QString, storedFolder);

@@ -159,7 +159,7 @@ QString workbookTarget(const QString &chosen)
 // file is replaced only after a Yes; a No brings the dialog back.
 QString askReportTarget(QWidget *parent)
 {
-    const QString folder = panelDialogFolder();
+    const QString folder = panelSaveFolder();
     for (;;) {
         // The question is ours: the dialog cannot know the name the suffix
         // rule makes of what was typed.
