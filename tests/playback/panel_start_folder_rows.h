@@ -9,22 +9,27 @@
 
 namespace fixture {
 
-// Where a control-panel file dialog starts: the stored load folder if it
-// exists, else Documents if it exists, else home. Folders are relative to
-// home; "-" stores none, and "" is home itself (stored: an empty value).
-inline void addPanelStartFolderRows()
+enum class PanelDialog { Open, Save };
+
+// Where a control-panel file dialog starts: an open dialog in the stored load
+// folder if it exists, else Documents if it exists, else home; a save dialog
+// in Documents if it exists, else home, whatever folder is stored. Folders
+// are relative to home; "-" stores none, and "" is home itself (stored: an
+// empty value).
+inline void addPanelStartFolderRows(PanelDialog dialog)
 {
     QTest::addColumn<QString>("storedFolder");
     QTest::addColumn<bool>("documentsExists");
     QTest::addColumn<QString>("startFolder");
 
+    const bool open = dialog == PanelDialog::Open;
     QTest::newRow("no folder stored") << "-" << true << "Documents";
-    QTest::newRow("stored folder") << "cards/june" << true << "cards/june";
+    QTest::newRow("stored folder") << "cards/june" << true << (open ? "cards/june" : "Documents");
     QTest::newRow("stored folder gone") << "cards/gone" << true << "Documents";
     QTest::newRow("empty stored folder") << "" << true << "Documents";
     QTest::newRow("fresh account: no Documents") << "-" << false << "";
     QTest::newRow("stored folder gone, no Documents") << "cards/gone" << false << "";
-    QTest::newRow("stored folder, no Documents") << "cards/june" << false << "cards/june";
+    QTest::newRow("stored folder, no Documents") << "cards/june" << false << (open ? "cards/june" : "");
 }
 
 // Stores a row's load folder as the open-folder dialog would.

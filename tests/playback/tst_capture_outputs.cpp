@@ -157,11 +157,12 @@ void tst_CaptureOutputs::saveCancelled()
 
 void tst_CaptureOutputs::saveStartFolder_data()
 {
-    fixture::addPanelStartFolderRows();
+    fixture::addPanelStartFolderRows(fixture::PanelDialog::Save);
 }
 
-// The save dialog opens where the open dialogs do, with an empty name field,
-// and a bare name lands in the folder it showed, whatever the working folder.
+// The save dialog opens in Documents (home without one), never on the stored
+// load folder, with an empty name field, and a bare name lands in the folder
+// it showed, whatever the working folder.
 void tst_CaptureOutputs::saveStartFolder()
 {
     QFETCH(QString, storedFolder);

@@ -189,6 +189,32 @@ QString printedFormMismatch(const QString &pdf, const QString &workFolder)
     return QString();
 }
 
+// What a saved workbook is, read from its bytes: "ods" (a zip whose first
+// entry is the OpenDocument spreadsheet mimetype), "xlsx" (a zip with
+// [Content_Types].xml), "xls" (the compound-document signature), else
+// "other".
+QString workbookFormat(const QString &path)
+{
+    return QString::fromUtf8(
+               fixture::runPython(QStringLiteral("import sys, zipfile\n"
+                                                 "p = sys.argv[1]\n"
+                                                 "head = open(p, 'rb').read(8)\n"
+                                                 "kind = 'other'\n"
+                                                 "if head == bytes.fromhex('D0CF11E0A1B11AE1'):\n"
+                                                 "    kind = 'xls'\n"
+                                                 "elif zipfile.is_zipfile(p):\n"
+                                                 "    z = zipfile.ZipFile(p)\n"
+                                                 "    names = z.namelist()\n"
+                                                 "    if names[:1] == ['mimetype'] and z.read('mimetype') =="
+                                                 " b'application/vnd.oasis.opendocument.spreadsheet':\n"
+                                                 "        kind = 'ods'\n"
+                                                 "    elif '[Content_Types].xml' in names:\n"
+                                                 "        kind = 'xlsx'\n"
+                                                 "print(kind)\n"),
+                                  {path}))
+        .trimmed();
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -221,6 +247,8 @@ private slots:
     void noLibreOffice_data();
     void noLibreOffice();
     void fillsThroughLibreOffice();
+    void formatFollowsTheName_data();
+    void formatFollowsTheName();
     void templatePrintsWholeOnOnePage();
 
 private:
@@ -624,12 +652,12 @@ void tst_Report::suffixRule()
 
 void tst_Report::startFolder_data()
 {
-    fixture::addPanelStartFolderRows();
+    fixture::addPanelStartFolderRows(fixture::PanelDialog::Save);
 }
 
-// The dialog opens where the panel's open dialogs do, proposing
-// Accidents_report.xls there, and a bare name lands in the folder it showed,
-// whatever the working folder.
+// The dialog opens in Documents (home without one), never on the stored load
+// folder, proposing Accidents_report.xls there, and a bare name lands in the
+// folder it showed, whatever the working folder.
 void tst_Report::startFolder()
 {
     QFETCH(QString, storedFolder);
@@ -841,6 +869,47 @@ void tst_Report::fillsThroughLibreOffice()
     QVERIFY2(!pdf.isEmpty(), "the office printed the saved report");
     const QString mismatch = printedFormMismatch(pdf, print.path());
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void tst_Report::formatFollowsTheName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("existing"); // an earlier file of that name, replaced after Yes
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("a.ods") << QStringLiteral("a.ods") << QStringLiteral("a.ods") << false << QStringLiteral("ods");
+    QTest::newRow("b.xlsx over an earlier file")
+        << QStringLiteral("b.xlsx") << QStringLiteral("b.xlsx") << true << QStringLiteral("xlsx");
+    QTest::newRow("c.xls") << QStringLiteral("c.xls") << QStringLiteral("c.xls") << false << QStringLiteral("xls");
+    QTest::newRow("bare name given .xls")
+        << QStringLiteral("crash 05.03") << QStringLiteral("crash 05.03.xls") << false << QStringLiteral("xls");
+    QTest::newRow("suffix in capitals") << QStringLiteral("D.ODS") << QStringLiteral("D.ODS") << false
+                                        << QStringLiteral("ods");
+}
+
+// The report holds the format its name says, whatever the form was.
+void tst_Report::formatFollowsTheName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, existing);
+    QFETCH(QString, format);
+    FIXTURE_REQUIRE_OFFICE(false);
+    QTemporaryDir folder(dir.filePath(QStringLiteral("formats-XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(written);
+    if (existing)
+        QVERIFY(fixture::writeFile(target, "the user's earlier report"));
+
+    runReport(QStringLiteral("Moscow"), {folder.filePath(typed)}, {true});
+    QCOMPARE(dialogs->messages, QStringList());
+    QCOMPARE(dialogs->questions, existing ? 1 : 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {written});
+    QCOMPARE(workbookFormat(target), format);
+    QCOMPARE(openedUrls, QList<QUrl> {QUrl::fromLocalFile(target)});
+    QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(QLatin1Char(' '))));
+    QTRY_VERIFY2_WITH_TIMEOUT(fixture::officeProcesses().isEmpty(), qPrintable(fixture::officeProcesses()), 10000);
 }
 
 // The form as shipped, printed: one page at full size, and every text of the

@@ -440,7 +440,7 @@ void tst_TQControlWidget::muteLook()
 
 void tst_TQControlWidget::openFileDialog_data()
 {
-    fixture::addPanelStartFolderRows();
+    fixture::addPanelStartFolderRows(fixture::PanelDialog::Open);
 }
 
 void tst_TQControlWidget::openFileDialog()

@@ -271,7 +271,7 @@ void TQControlWidget::showNoPlayFileMessage()
 
 void TQControlWidget::onOpenFile()
 {
-    const QString folder = panelDialogFolder();
+    const QString folder = panelOpenFolder();
     // The dialog splits the patterns at spaces; the user sees only the name.
     QStringList patterns;
     for (const QString &suffix : videoSuffixes)
@@ -289,7 +289,7 @@ void TQControlWidget::onOpenFile()
 void TQControlWidget::onOpenFolder()
 {
     const QString folder = QFileDialog::getExistingDirectory(this, QObject::tr("TQSTRING_CHOOSE_FOLDER"),
-                                                             panelDialogFolder(), QFileDialog::ShowDirsOnly);
+                                                             panelOpenFolder(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     rememberLoadFolder(folder);

@@ -167,9 +167,9 @@ void TQControlWidget::saveImagesAs(const QList<QString> &files)
     if (files.isEmpty())
         return;
     const QString source = files.first();
-    // Every pass starts where the panel's dialogs start, not where the last
-    // one was; the name field starts empty.
-    const QString startFolder = panelDialogFolder();
+    // Every pass starts in the save folder, not where the last one was; the
+    // name field starts empty.
+    const QString startFolder = panelSaveFolder();
     const QString filter = QStringLiteral("JPEG file (*.jpg)");
     for (;;) {
         const QString chosen = askSaveFileName(this, QObject::tr("TQSTRING_SAVE_AS"), startFolder, QString(), filter);

@@ -1,8 +1,9 @@
 // The accident report: the report form (":/others/report.xls") filled with
 // today's date, the place and a picture of the main window, saved where the
-// user chooses and opened in the desktop's program for .xls files. The
-// workbook is filled by the spreadsheet program through TQAxObject. A run
-// that cannot make the report says so, and the chosen file stays as it was.
+// user chooses, in the format its suffix names, and opened in the desktop's
+// program for it. The workbook is filled by the spreadsheet program through
+// TQAxObject. A run that cannot make the report says so, and the chosen file
+// stays as it was.
 #include "playback/tq_control_widget.h"
 
 #include <cmath>
@@ -159,7 +160,7 @@ QString workbookTarget(const QString &chosen)
 // file is replaced only after a Yes; a No brings the dialog back.
 QString askReportTarget(QWidget *parent)
 {
-    const QString folder = panelDialogFolder();
+    const QString folder = panelSaveFolder();
     for (;;) {
         // The question is ours: the dialog cannot know the name the suffix
         // rule makes of what was typed.
@@ -260,7 +261,10 @@ void TQControlWidget::onSaveReportFile(QString place)
             failure = QObject::tr("TQSTRING_REPORT_FAILED");
         } else {
             const ReportContent content {QDate::currentDate(), reportTextH12, reportTextW12, place, screenshot};
-            const QString savedPath = work.filePath(QStringLiteral("saved.xls"));
+            // The program picks the workbook's format by the suffix, so the
+            // report is made under the target's own: a.ods holds an
+            // OpenDocument spreadsheet, not Excel 97 bytes.
+            const QString savedPath = work.filePath(QStringLiteral("saved.") + QFileInfo(target).suffix().toLower());
             switch (fillReport(content, work, savedPath)) {
             case ReportRun::NoProgram:
                 failure = QObject::tr("TQSTRING_REPORT_NO_PROGRAM");

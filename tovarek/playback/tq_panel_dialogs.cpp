@@ -15,7 +15,7 @@ const QString kFolderKey = QStringLiteral("folder");
 
 } // namespace
 
-QString panelDialogFolder()
+QString panelOpenFolder()
 {
     const auto settings = platform::openSettings();
     if (settings->contains(kFolderKey)) {
@@ -23,6 +23,11 @@ QString panelDialogFolder()
         if (!stored.isEmpty() && QDir(stored).exists())
             return stored;
     }
+    return panelSaveFolder();
+}
+
+QString panelSaveFolder()
+{
     const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QDir(documents.first()).exists())
         return documents.first();

@@ -5,13 +5,18 @@
 
 class QWidget;
 
-// Where every file dialog of the control panel starts, open and save alike:
-// the folder last chosen for loading while it still exists, else Documents
-// when there is one, else home. Never a folder that does not exist: the
-// dialog would open on its parent with the missing name typed in as the file
-// name, or, when the parent is missing too, in whatever folder a dialog last
-// showed or the process's working folder.
-QString panelDialogFolder();
+// Where the control panel's open dialogs (file and folder) start: the folder
+// last chosen for loading while it still exists, else panelSaveFolder().
+// Never a folder that does not exist: the dialog would open on its parent
+// with the missing name typed in as the file name, or, when the parent is
+// missing too, in whatever folder a dialog last showed or the process's
+// working folder.
+QString panelOpenFolder();
+
+// Where the control panel's save dialogs (picture and report) start:
+// Documents when there is one, else home. Never the load folder: that is
+// usually a memory card, which the camera loops over and formats.
+QString panelSaveFolder();
 
 // Remembers the folder the user chose for loading; only the open-folder
 // dialog does this, a save never moves where the next dialog starts.
