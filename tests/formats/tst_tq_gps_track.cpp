@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <QtTest>
@@ -113,6 +114,9 @@ private slots:
     void dat();
     void datDecodesPieces();
     void datCutAt255();
+
+    void positionRulePerSource_data();
+    void positionRulePerSource();
 
     void aviEndToEnd_data();
     void aviEndToEnd();
@@ -662,6 +666,65 @@ void tst_TQGpsTrack::datCutAt255()
     QCOMPARE(track.count, 1);
     QVERIFY2(near(track.fixes[0].latitude, 48.1173) && track.fixes[0].longitude == 0.0,
              describe(track.fixes[0]).constData());
+}
+
+void tst_TQGpsTrack::positionRulePerSource_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("sentence");
+    QTest::addColumn<bool>("position");
+
+    const QByteArray valid = fixture::rmcAt(48.5, 11.5, 50, 90, 10);
+    const QByteArray voidAt35 = fixture::rmcAt(35, 127, 30, 0, 0, false);
+    const QByteArray emptyVoid = "$GPRMC,,V,,,,,,,,,,N*53";
+    fixture::Rmc blank;
+    blank.latitude = blank.northSouth = blank.longitude = blank.eastWest = "";
+    const QByteArray validWithoutPosition = fixture::rmc(blank);
+    const QByteArray southern = fixture::rmcAt(-33.9, 151.2, 40, 0);
+
+    const struct {
+        TQGpsTrack::Source source;
+        const char *name;
+        bool voidCounts;
+    } sources[] = {{TQGpsTrack::SourceAviStrd, "strd", true},
+                   {TQGpsTrack::SourceMp4Text, "text sample", false},
+                   {TQGpsTrack::SourceDatFile, ".DAT", false}};
+    for (const auto &s : sources) {
+        const auto row = [&s](const char *what) { return QByteArray(s.name) + ", " + what; };
+        QTest::newRow(row("valid").constData()) << int(s.source) << valid << true;
+        // Only the strd text leaves the status out of the rule.
+        QTest::newRow(row("void at 35N 127E").constData()) << int(s.source) << voidAt35 << s.voidCounts;
+        QTest::newRow(row("empty void").constData()) << int(s.source) << emptyVoid << false;
+        QTest::newRow(row("valid without a position").constData()) << int(s.source) << validWithoutPosition << false;
+        QTest::newRow(row("valid but southern").constData()) << int(s.source) << southern << false;
+    }
+}
+
+void tst_TQGpsTrack::positionRulePerSource()
+{
+    // The rule that says whether a track has a fix is the rule that says
+    // whether each fix carries a position (the map follows only those): one
+    // sentence, through the real loader of each source, gives both.
+    QFETCH(int, source);
+    QFETCH(QByteArray, sentence);
+    QFETCH(bool, position);
+
+    std::unique_ptr<TQGpsTrack> track;
+    if (source == TQGpsTrack::SourceAviStrd) {
+        track = std::make_unique<TQGpsTrack>(nullptr, TQGpsTrack::SourceAviStrd);
+        const QByteArray text = "DORNAVELT 2CH\r\n" + sentence;
+        QVERIFY(loadStrd(track.get(), strdCopy(text), text.size()));
+    } else if (source == TQGpsTrack::SourceMp4Text) {
+        track = std::make_unique<TQGpsTrack>(nullptr, TQGpsTrack::SourceMp4Text);
+        std::vector<unsigned char *> buffers = sampleBuffers({sentence});
+        QVERIFY(track->loadSamples(&buffers));
+    } else {
+        const fixture::Stream stream(fixture::datFile(sentence + "\r\n"));
+        track = std::make_unique<TQGpsTrack>(stream.get(), TQGpsTrack::SourceDatFile);
+    }
+    QCOMPARE(track->count, 1);
+    QCOMPARE(track->hasPosition(track->fixes[0]), position);
+    QCOMPARE(track->hasFix, position);
 }
 
 void tst_TQGpsTrack::aviEndToEnd_data()

@@ -68,6 +68,27 @@ inline std::unique_ptr<TQVideoItem> makeSampleItem(const QList<QByteArray> &text
     return item;
 }
 
+// A recording item whose track is filled from these sentences the way an
+// AVI's strd source fills one: the camera's model line, then one sentence a
+// line.
+inline std::unique_ptr<TQVideoItem> makeStrdItem(const QList<QByteArray> &sentences)
+{
+    auto item = std::make_unique<TQVideoItem>(QStringLiteral("/nonexistent/map-fixture/20240101_120000.AVI"), nullptr);
+    auto *track = new TQGpsTrack(nullptr, TQGpsTrack::SourceAviStrd);
+    QByteArray text = "DORNAVELT 2CH";
+    for (const QByteArray &sentence : sentences)
+        text += "\r\n" + sentence;
+    // The chunk copy the AVI reader hands over: "strd", the little-endian
+    // payload size, the payload and a NUL.
+    QByteArray chunk = "strd";
+    for (int shift = 0; shift < 32; shift += 8)
+        chunk += char((text.size() >> shift) & 0xFF);
+    chunk += text + '\0';
+    track->loadFromStrd(reinterpret_cast<const unsigned char *>(chunk.constData()), text.size());
+    item->track = track;
+    return item;
+}
+
 // A drive of n fixes heading north from (55.7, 37.6), step metres apart.
 inline std::vector<Point> drive(int n, double stepMetres = 10)
 {

@@ -20,16 +20,25 @@
 
 namespace {
 
-// One text sample of a recording's GPS track: a sentence with a fix, a void
-// sentence (status V) that still names a position and a speed, the empty
-// void sentence of a receiver without reception, or an empty sample as a
-// muxer writes between timed sentences.
+// One text sample (or strd line) of a recording's GPS track: a sentence with
+// a fix, a void sentence (status V) that still names a position and a speed,
+// the empty void sentence of a receiver without reception, a valid sentence
+// that names a speed and no position, or an empty sample as a muxer writes
+// between timed sentences.
 struct Sample {
-    enum Kind { Fix, Void, EmptyVoid, Gap } kind;
+    enum Kind { Fix, Void, EmptyVoid, NoPosition, Gap } kind;
     double metres = 0; // north of the drive's start
     double speedKmh = 0;
 };
 using Samples = std::vector<Sample>;
+
+QByteArray speedOnly(double speedKmh)
+{
+    fixture::Rmc fields;
+    fields.latitude = fields.northSouth = fields.longitude = fields.eastWest = "";
+    fields.knots = QByteArray::number(speedKmh / 1.852, 'f', 3);
+    return fixture::rmc(fields);
+}
 
 QList<QByteArray> sampleTexts(const Samples &samples, double latitude)
 {
@@ -40,12 +49,21 @@ QList<QByteArray> sampleTexts(const Samples &samples, double latitude)
             texts << QByteArray();
         else if (sample.kind == Sample::EmptyVoid)
             texts << QByteArray("$GPRMC,,V,,,,,,,,,,N*53");
+        else if (sample.kind == Sample::NoPosition)
+            texts << speedOnly(sample.speedKmh);
         else
             texts << fixture::rmcAt(latitude + sample.metres / mapfix::kMetresPerDegree, 37.6, sample.speedKmh, 0,
                                     second, sample.kind == Sample::Fix);
         ++second;
     }
     return texts;
+}
+
+// A recording item whose track the given source's loader fills from texts:
+// the samples of an MP4 text track or the lines of an AVI's strd text.
+std::unique_ptr<TQVideoItem> sourceItem(int source, const QList<QByteArray> &texts)
+{
+    return source == TQGpsTrack::SourceAviStrd ? mapfix::makeStrdItem(texts) : mapfix::makeSampleItem(texts);
 }
 
 // The playback tick that lands in the middle of sample i of n.
@@ -369,52 +387,75 @@ void tst_TQMapWidget::readOutFollowsTheRecording()
 
 void tst_TQMapWidget::speedHoldsOverSamplesWithoutAFix_data()
 {
+    QTest::addColumn<int>("source");
     QTest::addColumn<Samples>("samples");
     QTest::addColumn<QStringList>("shown"); // the read-out after each sample's tick
+    QTest::addColumn<int>("sent"); // speeds sent over the whole track
 
+    const int text = TQGpsTrack::SourceMp4Text;
+    const int strd = TQGpsTrack::SourceAviStrd;
     const Sample gap {Sample::Gap};
+    const Sample emptyVoid {Sample::EmptyVoid};
     const auto fix = [](double kmh) { return Sample {Sample::Fix, 0, kmh}; };
+    const auto voidFix = [](double kmh) { return Sample {Sample::Void, 0, kmh}; };
 
     // The 0 km/h seen every other tick came from the empty samples.
     QTest::newRow("empty samples between the sentences")
-        << Samples {fix(39.4), gap, fix(42.4), gap, fix(45.4), gap, fix(48.4)}
-        << QStringList {"39", "39", "42", "42", "45", "45", "48"};
+        << text << Samples {fix(39.4), gap, fix(42.4), gap, fix(45.4), gap, fix(48.4)}
+        << QStringList {"39", "39", "42", "42", "45", "45", "48"} << 4;
     QTest::newRow("track closed by an empty sample")
-        << Samples {fix(60.4), fix(61.4), gap} << QStringList {"60", "61", "61"};
+        << text << Samples {fix(60.4), fix(61.4), gap} << QStringList {"60", "61", "61"} << 2;
     QTest::newRow("void sentence with a position and speed")
-        << Samples {fix(50.4), Sample {Sample::Void, 0, 30.4}, fix(52.4)} << QStringList {"50", "50", "52"};
-    QTest::newRow("empty void sentence") << Samples {fix(50.4), Sample {Sample::EmptyVoid}, fix(52.4)}
-                                         << QStringList {"50", "50", "52"};
+        << text << Samples {fix(50.4), voidFix(30.4), fix(52.4)} << QStringList {"50", "50", "52"} << 2;
+    QTest::newRow("empty void sentence") << text << Samples {fix(50.4), emptyVoid, fix(52.4)}
+                                         << QStringList {"50", "50", "52"} << 2;
+    QTest::newRow("valid sentence without a position")
+        << text << Samples {fix(50.4), Sample {Sample::NoPosition, 0, 30.4}, fix(52.4)}
+        << QStringList {"50", "50", "52"} << 2;
     QTest::newRow("drive that starts without a fix")
-        << Samples {gap, Sample {Sample::EmptyVoid}, fix(20.4)} << QStringList {"", "", "20"};
+        << text << Samples {gap, emptyVoid, fix(20.4)} << QStringList {"", "", "20"} << 1;
     // A valid fix of 0 km/h is a car standing still, and says so.
-    QTest::newRow("parked car") << Samples {fix(0), gap, fix(0), fix(12.4)} << QStringList {"0", "0", "0", "12"};
-    QTest::newRow("stopping") << Samples {fix(8.4), gap, fix(0), gap} << QStringList {"8", "8", "0", "0"};
+    QTest::newRow("parked car") << text << Samples {fix(0), gap, fix(0), fix(12.4)} << QStringList {"0", "0", "0", "12"}
+                                << 3;
+    QTest::newRow("stopping") << text << Samples {fix(8.4), gap, fix(0), gap} << QStringList {"8", "8", "0", "0"} << 2;
+
+    // The strd text's fixes count by their position alone: a void sentence
+    // that names one is followed like a valid one.
+    QTest::newRow("strd: void sentences with positions")
+        << strd << Samples {voidFix(39.4), voidFix(42.4), voidFix(45.4), voidFix(48.4)}
+        << QStringList {"39", "42", "45", "48"} << 4;
+    QTest::newRow("strd: valid and void sentences alike")
+        << strd << Samples {fix(50.4), voidFix(30.4), fix(52.4)} << QStringList {"50", "30", "52"} << 3;
+    QTest::newRow("strd: empty void sentence")
+        << strd << Samples {voidFix(50.4), emptyVoid, voidFix(52.4)} << QStringList {"50", "50", "52"} << 2;
+    QTest::newRow("strd: parked car, void sentences")
+        << strd << Samples {voidFix(0), voidFix(0), voidFix(12.4)} << QStringList {"0", "0", "12"} << 3;
 }
 
 void tst_TQMapWidget::speedHoldsOverSamplesWithoutAFix()
 {
+    QFETCH(int, source);
     QFETCH(Samples, samples);
     QFETCH(QStringList, shown);
+    QFETCH(int, sent);
     TQMapWidget widget;
     TQSpeedLabel readout;
     QLabel *number = wireReadout(widget, readout);
     QVERIFY2(number, "the read-out wired, with its number label");
 
-    const auto item = mapfix::makeSampleItem(sampleTexts(samples, 55.7));
+    const auto item = sourceItem(source, sampleTexts(samples, 55.7));
     QCOMPARE(item->track->count, int(samples.size()));
+    QVERIFY(item->track->hasFix);
     widget.onUpdateMap(item.get());
     QSignalSpy spy(&widget, &TQMapWidget::updateSpeed);
     QStringList texts;
-    int fixes = 0;
     for (int i = 0; i < int(samples.size()); ++i) {
         tickAtSample(widget, i, int(samples.size()));
         texts << number->text();
-        fixes += samples[size_t(i)].kind == Sample::Fix ? 1 : 0;
     }
     QCOMPARE(texts, shown);
     // Nothing is sent for a sample without a fix, not even the last speed.
-    QCOMPARE(spy.count(), fixes);
+    QCOMPARE(spy.count(), sent);
 }
 
 void tst_TQMapWidget::speedHoldsThroughAGapTrackMadeByFfmpeg()
@@ -530,21 +571,32 @@ void tst_TQMapWidget::tickWithoutFixLeavesTheMapAndMovesOnTheNextFix()
 
 void tst_TQMapWidget::markerHoldsOverSamplesWithoutAFix_data()
 {
+    QTest::addColumn<int>("source");
     QTest::addColumn<Samples>("samples");
     QTest::addColumn<QList<int>>("moves"); // moves evaluated after each sample's tick
     QTest::addColumn<double>("markerMetres"); // where the last move put the marker
 
+    const int text = TQGpsTrack::SourceMp4Text;
+    const int strd = TQGpsTrack::SourceAviStrd;
     const auto fixAt = [](double metres) { return Sample {Sample::Fix, metres, 40}; };
+    const auto voidAt = [](double metres) { return Sample {Sample::Void, metres, 40}; };
     QTest::newRow("void sentence 1 km away, then 10 m on")
-        << Samples {fixAt(0), Sample {Sample::Void, 1000, 40}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
+        << text << Samples {fixAt(0), voidAt(1000), fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
     QTest::newRow("empty sample, then 10 m on")
-        << Samples {fixAt(0), Sample {Sample::Gap}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
+        << text << Samples {fixAt(0), Sample {Sample::Gap}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
     QTest::newRow("empty void sentence, then 30 m on")
-        << Samples {fixAt(0), Sample {Sample::EmptyVoid}, fixAt(30)} << QList<int> {1, 1, 2} << 30.0;
+        << text << Samples {fixAt(0), Sample {Sample::EmptyVoid}, fixAt(30)} << QList<int> {1, 1, 2} << 30.0;
+    QTest::newRow("valid sentence without a position, then 10 m on")
+        << text << Samples {fixAt(0), Sample {Sample::NoPosition, 0, 40}, fixAt(10)} << QList<int> {1, 1, 1} << 0.0;
+    QTest::newRow("strd: void sentences 30 m apart")
+        << strd << Samples {voidAt(0), voidAt(30), voidAt(60)} << QList<int> {1, 2, 3} << 60.0;
+    QTest::newRow("strd: empty void sentence, then 30 m on")
+        << strd << Samples {voidAt(0), Sample {Sample::EmptyVoid}, voidAt(30)} << QList<int> {1, 1, 2} << 30.0;
 }
 
 void tst_TQMapWidget::markerHoldsOverSamplesWithoutAFix()
 {
+    QFETCH(int, source);
     QFETCH(Samples, samples);
     QFETCH(QList<int>, moves);
     QFETCH(double, markerMetres);
@@ -554,7 +606,8 @@ void tst_TQMapWidget::markerHoldsOverSamplesWithoutAFix()
     mapfix::recordMoves(widget.webView());
     // Far from wherever an earlier test left the process-wide last position.
     const double latitude = 60 + QRandomGenerator::global()->bounded(10.0);
-    const auto item = mapfix::makeSampleItem(sampleTexts(samples, latitude));
+    const auto item = sourceItem(source, sampleTexts(samples, latitude));
+    QCOMPARE(item->track->count, int(samples.size()));
     widget.onUpdateMap(item.get());
     QList<int> counts;
     for (int i = 0; i < int(samples.size()); ++i) {

@@ -84,6 +84,7 @@ TQGpsTrack::TQGpsTrack(FILE *file, Source source)
     , previousCourse(0)
     , count(0)
     , fixes(nullptr)
+    , statusCounts(true)
 {
     if (!file)
         return;
@@ -109,6 +110,11 @@ TQGpsTrack::~TQGpsTrack()
 bool TQGpsTrack::isPlausible(double latitude, double longitude)
 {
     return latitude > 30.0 && latitude < 90.0 && longitude > -180.0 && longitude < 180.0;
+}
+
+bool TQGpsTrack::hasPosition(const TQGpsFix &fix) const
+{
+    return (!statusCounts || fix.valid == 1) && isPlausible(fix.latitude, fix.longitude);
 }
 
 const char *TQGpsTrack::nextField(const char *text, char *out, int bufferSize)

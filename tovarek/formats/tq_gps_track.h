@@ -27,6 +27,12 @@ public:
 
     // Plausibility box: 30 < latitude < 90 and -180 < longitude < 180.
     static bool isPlausible(double latitude, double longitude);
+    // Whether fix carries a position by the rule of the source this track
+    // was loaded from: a plausible position, and for the MP4 text track and
+    // the .DAT file also status "A" (the strd text's status is not looked
+    // at). hasFix is true when at least one fix does; the map follows only
+    // the fixes that do.
+    bool hasPosition(const TQGpsFix &fix) const;
 
     // Decodes sentence into fixes[index] (allocated by the caller) and runs
     // the course filter. fieldLimit is the field buffer size with its NUL.
@@ -49,6 +55,10 @@ public:
     TQGpsFix *fixes;
 
 private:
+    // Set by each loader before it decodes: whether its source's status
+    // field decides, with the position, that a fix counts.
+    bool statusCounts;
+
     // Replaces fixes with n zero-filled ones; false, and no fixes, when they
     // cannot be allocated.
     bool allocateFixes(int n);

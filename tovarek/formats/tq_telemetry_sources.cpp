@@ -134,6 +134,9 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
     if (lines == 0)
         return false;
 
+    // For this source the position alone decides; the status flag is not
+    // looked at.
+    statusCounts = false;
     if (!allocateFixes(lines))
         return false;
 
@@ -143,9 +146,7 @@ bool TQGpsTrack::loadFromStrd(const unsigned char *chunk, int length)
         if (!isStrdRmcLine(line, n))
             return;
         parseRmc(boundedSentence(sentence, kStrdLineBuffer, "", line, n), index, kFieldLimit);
-        // For this source the position alone decides; the status flag is
-        // not looked at.
-        if (isPlausible(fixes[index].latitude, fixes[index].longitude))
+        if (hasPosition(fixes[index]))
             hasFix = true;
         ++index;
     });
@@ -168,6 +169,7 @@ bool TQGpsTrack::loadSamples(std::vector<unsigned char *> *samples)
         return true;
     const size_t total = samples->size();
     const int n = total > size_t(INT_MAX) ? INT_MAX : int(total);
+    statusCounts = true;
     if (n > 0 && allocateFixes(n)) {
         char sentence[kSampleBuffer];
         for (int i = 0; i < n; ++i) {
@@ -176,7 +178,7 @@ bool TQGpsTrack::loadSamples(std::vector<unsigned char *> *samples)
             const char *text = reinterpret_cast<const char *>((*samples)[size_t(i)]);
             const size_t length = text ? strnlen(text, kSampleBuffer - 1) : 0;
             parseRmc(boundedSentence(sentence, kSampleBuffer, "", text ? text : "", length), i, kFieldLimit);
-            if (fixes[i].valid == 1 && isPlausible(fixes[i].latitude, fixes[i].longitude))
+            if (hasPosition(fixes[i]))
                 hasFix = true;
         }
     }
@@ -213,6 +215,7 @@ bool TQGpsTrack::loadFromDat(FILE *file)
             ++pieces;
     });
 
+    statusCounts = true;
     if (pieces > 0 && allocateFixes(pieces)) {
         int index = 0;
         char sentence[kDatSentenceBuffer];
@@ -222,7 +225,7 @@ bool TQGpsTrack::loadFromDat(FILE *file)
             // A piece runs to the next '$', the line break after its
             // sentence included.
             parseRmc(boundedSentence(sentence, kDatSentenceBuffer, "$", piece, n), index, kFieldLimit);
-            if (fixes[index].valid == 1 && isPlausible(fixes[index].latitude, fixes[index].longitude))
+            if (hasPosition(fixes[index]))
                 hasFix = true;
             ++index;
         });

@@ -336,12 +336,13 @@ void TQMapWidget::positionChanged(qlonglong position, qlonglong duration)
 {
     const double ratio = double(position) / double(duration);
 
-    // A sample that carries no fix (the empty samples a muxer puts between
-    // timed sentences, a sentence whose status is not "A") holds zeros or a
-    // stale position, not a car standing still: the read-out keeps the last
-    // speed and the marker its place.
+    // A fix that carries no position by its source's rule (the empty
+    // samples a muxer puts between timed sentences, a void text sentence, a
+    // sentence without a position) holds zeros or a stale position, not a
+    // car standing still: the read-out keeps the last speed and the marker
+    // its place. The same rule decides that the track has a fix at all.
     const TQGpsFix *fix = fixAt(ratio);
-    if (fix && fix->valid != 1)
+    if (fix && !track->hasPosition(*fix))
         return;
 
     if (const double *speed = getGPSSpeed(ratio)) {

@@ -24,8 +24,10 @@ class TQWebView;
 // online) that shows the route of the recording given to updateMap. Each
 // playback tick picks the fix at the same fraction of the track, sends its
 // speed to the read-out (updateSpeed) and moves the map when the car has
-// gone more than 20 m since the last move. A tick that lands on a sample
-// without a fix (an empty sample, a void sentence) changes neither.
+// gone more than 20 m since the last move. A tick that lands on a fix
+// without a position by its source's rule (TQGpsTrack::hasPosition: an
+// empty sample, a void sentence of a text track or .DAT file, a sentence
+// with no position) changes neither.
 //
 // GUI thread only. The widget keeps a plain pointer to the recording's
 // track (recordings and their tracks live until the process ends) and to
