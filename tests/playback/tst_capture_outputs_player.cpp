@@ -225,12 +225,12 @@ void tst_CaptureOutputsPlayer::noMenuLeftAfterNoPlayFile()
     // (and the menu too, or a moment later if it stays).
     QPointer<QWidget> popupAtClick;
     bool clicked = false;
-    int ticksWithoutBox = 0;
+    int ticksWithMenu = 0;
     QTimer user;
     connect(&user, &QTimer::timeout, &list, [&] {
         if (clicked || !driver.done() || QApplication::activeModalWidget() != nullptr)
             return;
-        if (QApplication::activePopupWidget() != nullptr && ++ticksWithoutBox < 5)
+        if (QApplication::activePopupWidget() != nullptr && ++ticksWithMenu < 5)
             return;
         clicked = true;
         popupAtClick = QApplication::activePopupWidget();
