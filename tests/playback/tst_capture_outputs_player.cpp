@@ -2,8 +2,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
@@ -41,6 +43,7 @@ private slots:
 
     void nothingLoaded_data();
     void nothingLoaded();
+    void noMenuLeftAfterNoPlayFile();
     void menuEntries();
     void positionZeroDoesNothing_data();
     void positionZeroDoesNothing();
@@ -195,6 +198,57 @@ void tst_CaptureOutputsPlayer::nothingLoaded()
     QCOMPARE(warning, (QStringList {QStringLiteral("No play file"), QStringLiteral("OK")}));
     QVERIFY(window->isEnabled());
     QCOMPARE(int(panel->captureMode), mode);
+}
+
+// The capture button pressed with nothing loaded, as the window system
+// delivers it: once the warning is answered no menu is left open, so the
+// next double-click on the recording list is the list's (an open popup
+// would take its first press to close itself, and the list would see only
+// the second press, which selects without playing).
+void tst_CaptureOutputsPlayer::noMenuLeftAfterNoPlayFile()
+{
+    QVERIFY(!player->avPlayer()->isLoaded());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTableWidget list(3, 2);
+    for (int row = 0; row < 3; ++row)
+        list.setItem(row, 1, new QTableWidgetItem(QStringLiteral("recording %1").arg(row)));
+    list.move(window->frameGeometry().topRight() + QPoint(20, 0));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy doubleClicked(&list, &QTableWidget::cellDoubleClicked);
+
+    ModalDriver driver;
+    QStringList warning;
+    driver.expect("warning", answer(QStringLiteral("OK"), &warning));
+    // A menu left open runs an event loop of its own under the press on the
+    // button, so the double-click is sent from a timer once the box is gone
+    // (and the menu too, or a moment later if it stays).
+    QPointer<QWidget> popupAtClick;
+    bool clicked = false;
+    int ticksWithMenu = 0;
+    QTimer user;
+    connect(&user, &QTimer::timeout, &list, [&] {
+        if (clicked || !driver.done() || QApplication::activeModalWidget() != nullptr)
+            return;
+        if (QApplication::activePopupWidget() != nullptr && ++ticksWithMenu < 5)
+            return;
+        clicked = true;
+        popupAtClick = QApplication::activePopupWidget();
+        const QPoint cell = list.visualItemRect(list.item(1, 1)).center();
+        QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, Qt::NoModifier, list.viewport()->mapTo(&list, cell));
+    });
+    user.start(20);
+    const QPoint button = panel->captureButton->mapTo(window, panel->captureButton->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, button);
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 10000);
+
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(", ")));
+    QCOMPARE(warning, (QStringList {QStringLiteral("No play file"), QStringLiteral("OK")}));
+    QVERIFY2(popupAtClick.isNull(), "the capture menu stayed open after the warning");
+    QTRY_COMPARE(doubleClicked.count(), 1);
+    QCOMPARE(doubleClicked.at(0).at(0).toInt(), 1);
+    QVERIFY(panel->captureMenu->actions().isEmpty());
+    QVERIFY(window->isEnabled());
 }
 
 void tst_CaptureOutputsPlayer::menuEntries()

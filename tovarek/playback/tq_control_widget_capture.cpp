@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/tq_capture_folder.h"
 #include "core/tq_player.h"
@@ -122,6 +123,11 @@ void TQControlWidget::onAboutToShowCaptureMenu()
     if (!playerHasFile(TQPlayer::instance())) {
         captureMenu->clear();
         showNoPlayFileMessage();
+        // The menu opens once this returns: empty, it has no size and is
+        // never seen, yet as the open popup it would take the user's next
+        // press (say the first of a double-click on the list) to close
+        // itself. Closed as soon as it has opened.
+        QTimer::singleShot(0, captureMenu, &QMenu::close);
         return;
     }
     if (!captureMenu->isEmpty())
