@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include "support/lock_place.h"
 #include "support/required_tool.h"
 #include "support/riff_writer.h"
+#include "support/scoped_env.h"
 #include "support/video_list_reset.h"
 
 // The control panel's button class lives in the shell; the list tells a
@@ -132,6 +135,8 @@ private slots:
     void loadListFile();
     void loadListFileMissing();
     void restartRoundTrip();
+    void restartListStaysInTheCheckedFolder_data();
+    void restartListStaysInTheCheckedFolder();
 
     void scanFolders();
     void hasRecordingFolder_data();
@@ -826,6 +831,101 @@ void tst_TQVideoFileList::restartRoundTrip()
             diskPaths << item->diskPath;
     }
     QCOMPARE(diskPaths, files);
+}
+
+void tst_TQVideoFileList::restartListStaysInTheCheckedFolder_data()
+{
+    QTest::addColumn<bool>("save"); // the restart writes the list; else the new process reads it
+    QTest::addColumn<QString>("swap"); // what stands in the list's place when it is written or read
+    QTest::addColumn<bool>("done");
+
+    // umask 002, no runtime folder, a settings folder the group may write
+    // to: another account of the group may rename the folder "private" away
+    // and put its own in its place between the writing and the reading.
+    QTest::newRow("written in the own folder") << true << "nothing" << true;
+    QTest::newRow("written in place of a link: never through it") << true << "list link" << true;
+    QTest::newRow("not written through a link in the folder's place") << true << "folder link" << false;
+    QTest::newRow("not written into another account's folder") << true << "other's folder" << false;
+    QTest::newRow("read from the own folder") << false << "nothing" << true;
+    QTest::newRow("a link in the list's place is not followed") << false << "list link" << false;
+    QTest::newRow("not read through a link in the folder's place") << false << "folder link" << false;
+    QTest::newRow("not read from another account's folder") << false << "other's folder" << false;
+}
+
+void tst_TQVideoFileList::restartListStaysInTheCheckedFolder()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, swap);
+    QFETCH(bool, done);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    fixture::ScopedUmask mask(002);
+    const fixture::OpenSettingsPlace place(root.path());
+    QVERIFY(place.isValid());
+    // Qt takes an empty XDG_RUNTIME_DIR for none.
+    fixture::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", QByteArray());
+    fixture::ScopedEnv settingsHome("XDG_CONFIG_HOME", QFile::encodeName(place.config));
+    fixture::ScopedEnv temporary("TMPDIR", QFile::encodeName(place.temporary));
+
+    const QString path = TQVideoFileList::restartListPath();
+    const QString own = place.ownFolder();
+    QCOMPARE(path, own + QStringLiteral("/view_file_list.txt"));
+    // The other account's folder: open to all, to catch what is written
+    // there; with a list of its own for the new process to read.
+    const QString others = root.filePath(QStringLiteral("others"));
+    const QByteArray othersList("/OTHER/DCIM/THEIRS.AVI");
+    QVERIFY(QDir().mkpath(others));
+    QVERIFY(QFile::setPermissions(others, QFileDevice::Permissions(0x7777)));
+    if (!save)
+        QVERIFY(fixture::writeFile(others + QStringLiteral("/view_file_list.txt"), othersList));
+
+    list->groups.at(0)->items << looseItem("09091830.AVI");
+    const QByteArray mine("/nonexistent-card/DCIM/09091830.AVI");
+    if (!save)
+        QVERIFY(list->saveListFile(path));
+    if (swap == QLatin1String("list link")) {
+        QFile::remove(path);
+        QVERIFY(QFile::link(others + QStringLiteral("/view_file_list.txt"), path));
+    } else if (swap == QLatin1String("folder link")) {
+        QVERIFY(QDir().rename(own, own + QStringLiteral("-moved")));
+        QVERIFY(QFile::link(others, own));
+    } else if (swap == QLatin1String("other's folder")) {
+        // Told apart by its owner, which only root can give away here.
+        if (::geteuid() != 0)
+            TQ_SKIP_OR_FAIL("a folder of another account's can only be made by root");
+        QVERIFY(QDir().rename(own, own + QStringLiteral("-moved")));
+        QVERIFY(QDir().rename(others, own));
+        constexpr uid_t kNobody = 65534;
+        QCOMPARE(::chown(QFile::encodeName(own).constData(), kNobody, kNobody), 0);
+        if (!save)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    }
+    const QString othersNow = swap == QLatin1String("other's folder") ? own : others;
+
+    if (save) {
+        QCOMPARE(list->saveListFile(path), done);
+        if (done) {
+            QVERIFY2(!QFileInfo(path).isSymLink(), "the list is a file of its own");
+            QCOMPARE(fixture::modeOf(path), mode_t(0600));
+            QCOMPARE(fixture::readFile(path), mine);
+        }
+    } else {
+        QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/kept.avi"))};
+        QCOMPARE(TQVideoFileList::loadListFile(path, &urls), done);
+        QCOMPARE(pathsOf(urls), done ? QStringList {QString::fromLatin1(mine)} : QStringList {"/kept.avi"});
+        if (done)
+            QVERIFY2(!QFileInfo::exists(path), "the restart's list is deleted once read");
+    }
+    // Nothing is written into the other account's folder, and its list is
+    // neither read nor deleted.
+    const QStringList othersFiles = QDir(othersNow).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (save) {
+        QCOMPARE(othersFiles, QStringList());
+    } else {
+        QCOMPARE(othersFiles, QStringList {"view_file_list.txt"});
+        QCOMPARE(fixture::readFile(othersNow + QStringLiteral("/view_file_list.txt")), othersList);
+    }
 }
 
 void tst_TQVideoFileList::scanFolders()

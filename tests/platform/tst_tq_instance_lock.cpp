@@ -1,3 +1,7 @@
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -68,6 +72,8 @@ private slots:
     void anotherAccountsLockIsApart();
     void resultTellsTheCause_data();
     void resultTellsTheCause();
+    void lockFileFoundInPlace_data();
+    void lockFileFoundInPlace();
 
 private:
     // A holder started with `runtime` as its runtime folder (the test's own
@@ -288,6 +294,64 @@ void tst_TQInstanceLock::resultTellsTheCause()
         // Made by this user's first start, under the umask that opens files
         // to the group: the lock file is the user's alone.
         QCOMPARE(fixture::modeOf(lockFile), mode_t(0600));
+    }
+}
+
+void tst_TQInstanceLock::lockFileFoundInPlace_data()
+{
+    QTest::addColumn<QString>("found"); // what is in the lock file's place
+    QTest::addColumn<Result>("expected");
+
+    // Left by an older start under a umask that let others read it: another
+    // account may have opened it then and hold its flock ever since.
+    QTest::newRow("open to others, held through a descriptor opened then") << "open to others" << Result::Locked;
+    // A second name of a file of the user's: taking it for the lock would
+    // change that file's mode.
+    QTest::newRow("a hard link to the user's notes") << "hard link" << Result::Locked;
+    // What a running copy keeps: it still keeps the next start out.
+    QTest::newRow("the user's alone, held by a running copy") << "running copy's" << Result::HeldByAnother;
+}
+
+void tst_TQInstanceLock::lockFileFoundInPlace()
+{
+    QFETCH(QString, found);
+    QFETCH(Result, expected);
+
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QByteArray lockFile = QFile::encodeName(folder + QLatin1Char('/') + key + QStringLiteral(".lock"));
+    const QByteArray notes = QFile::encodeName(folder + QStringLiteral("/notes.txt"));
+    QFile held(QFile::decodeName(lockFile));
+    if (found == QLatin1String("hard link")) {
+        QVERIFY(fixture::writeFile(QFile::decodeName(notes), "the user's notes"));
+        QCOMPARE(::chmod(notes.constData(), 0666), 0);
+        QCOMPARE(::link(notes.constData(), lockFile.constData()), 0);
+    } else {
+        QVERIFY(fixture::writeFile(held.fileName(), QByteArray()));
+        QCOMPARE(::chmod(lockFile.constData(), found == QLatin1String("open to others") ? 0644 : 0600), 0);
+        // Another open of the file, with its own flock.
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    struct stat before;
+    QCOMPARE(::stat(lockFile.constData(), &before), 0);
+
+    platform::TQInstanceLock lock(key);
+    const Result result = lock.lock();
+    struct stat after;
+    QCOMPARE(::lstat(lockFile.constData(), &after), 0);
+    QCOMPARE(result, expected);
+    QCOMPARE(after.st_mode & 07777, mode_t(0600));
+    QCOMPARE(after.st_nlink, nlink_t(1));
+    // A lock file found so is made afresh; a running copy's stays.
+    QCOMPARE(after.st_ino != before.st_ino, expected == Result::Locked);
+    if (found == QLatin1String("hard link")) {
+        struct stat kept;
+        QCOMPARE(::stat(notes.constData(), &kept), 0);
+        QCOMPARE(kept.st_ino, before.st_ino);
+        QCOMPARE(kept.st_mode & 07777, mode_t(0666));
+        QCOMPARE(kept.st_nlink, nlink_t(1));
+        QCOMPARE(fixture::readFile(QFile::decodeName(notes)), QByteArray("the user's notes"));
+        QFile::remove(QFile::decodeName(notes));
     }
 }
 

@@ -30,6 +30,8 @@ QString userName()
 
 } // namespace
 
+Q_DECLARE_METATYPE(platform::PrivateFileUse)
+
 class tst_TQPrivateFolder : public QObject
 {
     Q_OBJECT
@@ -187,19 +189,35 @@ void tst_TQPrivateFolder::privateFolder()
 
 void tst_TQPrivateFolder::openPrivateFile_data()
 {
+    QTest::addColumn<platform::PrivateFileUse>("use");
     QTest::addColumn<QString>("before"); // what is in the file's place
     QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("fresh"); // a new file is made in its place
 
-    QTest::newRow("no file yet") << "nothing" << true;
-    QTest::newRow("an older file open to others") << "open file" << true;
-    QTest::newRow("a link in its place") << "link" << false;
-    QTest::newRow("a folder in its place") << "folder" << false;
+    using Use = platform::PrivateFileUse;
+    QTest::newRow("lock: no file yet") << Use::Lock << "nothing" << true << true;
+    QTest::newRow("lock: the user's alone, kept") << Use::Lock << "own file" << true << false;
+    // Another account may hold a descriptor opened while it was readable.
+    QTest::newRow("lock: an older file open to others, made afresh") << Use::Lock << "open file" << true << true;
+    QTest::newRow("lock: a second name of the user's file, made afresh") << Use::Lock << "hard link" << true << true;
+    QTest::newRow("lock: a link in its place") << Use::Lock << "link" << false << false;
+    QTest::newRow("lock: a folder in its place") << Use::Lock << "folder" << false << false;
+    QTest::newRow("write: no file yet") << Use::Write << "nothing" << true << true;
+    QTest::newRow("write: an older file") << Use::Write << "own file" << true << true;
+    QTest::newRow("write: a link in its place, never written through") << Use::Write << "link" << true << true;
+    QTest::newRow("write: a folder in its place") << Use::Write << "folder" << false << false;
+    QTest::newRow("read: the user's file") << Use::Read << "own file" << true << false;
+    QTest::newRow("read: no file") << Use::Read << "nothing" << false << false;
+    QTest::newRow("read: a link in its place") << Use::Read << "link" << false << false;
+    QTest::newRow("read: a folder in its place") << Use::Read << "folder" << false << false;
 }
 
 void tst_TQPrivateFolder::openPrivateFile()
 {
+    QFETCH(platform::PrivateFileUse, use);
     QFETCH(QString, before);
     QFETCH(bool, opened);
+    QFETCH(bool, fresh);
 
     // The settings folder serves, open to the group; the umask would let
     // the group read a file made with the default mode.
@@ -211,25 +229,47 @@ void tst_TQPrivateFolder::openPrivateFile()
     QCOMPARE(platform::privateFolder(), place.ownFolder());
 
     const QString file = place.ownFolder() + QStringLiteral("/kept.txt");
-    const QString target = root->filePath(QStringLiteral("target.txt"));
+    // A file of the user's, beside the private folder on the same disk.
+    const QString target = place.settingsFolder() + QStringLiteral("/target.txt");
     QVERIFY(fixture::writeFile(target, "elsewhere"));
     QVERIFY(fixture::plantInPlace(before, file, target));
+    struct stat found = {};
+    const bool wasThere = ::lstat(QFile::encodeName(file).constData(), &found) == 0;
+    // Held meanwhile, so that a file made in its place cannot be given the
+    // same inode number.
+    const int holding = ::open(QFile::encodeName(file).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 
     QString problem;
-    const int descriptor = platform::openPrivateFile(QStringLiteral("kept.txt"), &problem);
+    const int descriptor = platform::openPrivateFile(QStringLiteral("kept.txt"), use, &problem);
+    struct stat openedInfo = {};
+    const bool isOpen = descriptor != -1 && ::fstat(descriptor, &openedInfo) == 0;
     if (descriptor != -1)
         ::close(descriptor);
+    if (holding != -1)
+        ::close(holding);
     QCOMPARE(descriptor != -1, opened);
     if (opened) {
-        QCOMPARE(fixture::modeOf(file), mode_t(0600));
-        QVERIFY(QFileInfo(file).isFile());
+        struct stat now;
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &now), 0);
+        QVERIFY(isOpen && S_ISREG(now.st_mode) && now.st_ino == openedInfo.st_ino);
+        QCOMPARE(!wasThere || now.st_ino != found.st_ino, fresh);
+        if (use != platform::PrivateFileUse::Read) {
+            QCOMPARE(now.st_mode & 07777, mode_t(0600));
+            QCOMPARE(now.st_nlink, nlink_t(1));
+        } else {
+            QCOMPARE(fixture::readFile(file), QByteArray("older"));
+        }
     } else {
         QVERIFY2(!problem.isEmpty(), "the reason is given");
         QVERIFY2(problem.contains(file), qPrintable(problem));
     }
-    // What a link pointed at is neither written nor made private.
+    // What a link pointed at, or the file a second name stood for, is
+    // neither written nor made private.
     QCOMPARE(fixture::readFile(target), QByteArray("elsewhere"));
     QCOMPARE(fixture::modeOf(target), mode_t(0664));
+    struct stat kept;
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &kept), 0);
+    QCOMPARE(kept.st_nlink, nlink_t(1));
 }
 
 QTEST_GUILESS_MAIN(tst_TQPrivateFolder)

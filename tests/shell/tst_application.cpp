@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdlib>
+#include <sys/file.h>
 
 #include <xcb/xcb.h>
 
@@ -72,6 +73,8 @@ private slots:
     void otherArgumentsStartNormally();
     void killedCopyLeavesNoLock();
     void anotherAccountsCopyDoesNotRefuse();
+    void lockFileOnceOpenToOthersDoesNotRefuse_data();
+    void lockFileOnceOpenToOthersDoesNotRefuse();
     void leaseSignalLeavesItRunning();
     void cleanupTestCase();
 
@@ -487,6 +490,48 @@ void tst_Application::anotherAccountsCopyDoesNotRefuse()
     QCOMPARE(other->state(), QProcess::Running);
     closeAndExpectNormalEnd(mine, window);
     closeAndExpectNormalEnd(other, otherWindow);
+}
+
+void tst_Application::lockFileOnceOpenToOthersDoesNotRefuse_data()
+{
+    QTest::addColumn<bool>("inSettings"); // kept in the settings' private folder, else in the runtime folder
+    QTest::newRow("in the runtime folder") << false;
+    // umask 002 and no runtime folder: the settings folder is open to the
+    // group.
+    QTest::newRow("in the settings' private folder") << true;
+}
+
+void tst_Application::lockFileOnceOpenToOthersDoesNotRefuse()
+{
+    QFETCH(bool, inSettings);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const fixture::OpenSettingsPlace openPlace(root.path());
+    QVERIFY(openPlace.isValid());
+    QString folder = runtime.path();
+    if (inSettings) {
+        place = [&](QProcessEnvironment &environment) { openPlace.applyTo(environment); };
+        folder = openPlace.ownFolder();
+        QVERIFY(fixture::makeOwnerOnlyFolder(folder));
+    }
+    // A lock file an older start left readable by all; another account
+    // opened it then and holds its flock through that descriptor.
+    const QString lockFile = folder + QStringLiteral("/ldnitsv93.lock");
+    QVERIFY(fixture::writeFile(lockFile, QByteArray()));
+    QVERIFY(QFile::setPermissions(lockFile, QFileDevice::Permissions(0x6444)));
+    QFile held(lockFile);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    fixture::ScopedUmask mask(002);
+
+    QProcess *process = start();
+    TQX11Windows::WindowId window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = findWindow(process, QStringLiteral("ZK_Ostrel"))) != 0, kStartTimeoutMs);
+    QVERIFY2(x->geometry(window).size() == kFirstWindowSize,
+             "the start opens its window, not the box of a copy running");
+    QCOMPARE(fixture::modeOf(lockFile), mode_t(0600));
+    closeAndExpectNormalEnd(process, window);
 }
 
 void tst_Application::leaseSignalLeavesItRunning()

@@ -27,17 +27,22 @@ inline mode_t modeOf(const QString &path)
 }
 
 // Puts at path what a private file may find in its place: "nothing", an
-// older file open to everyone ("open file"), a link to linkTarget ("link"),
-// or a folder ("folder"). False when it cannot be made.
+// older file open to everyone ("open file"), one of the user's alone, mode
+// 0600 ("own file"), a link to linkTarget ("link"), a second name of
+// linkTarget ("hard link"), or a folder ("folder"). False when it cannot be
+// made.
 inline bool plantInPlace(const QString &what, const QString &path, const QString &linkTarget)
 {
-    if (what == QLatin1String("open file")) {
+    if (what == QLatin1String("open file") || what == QLatin1String("own file")) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write("older") == 5
-            && file.setPermissions(QFileDevice::Permissions(0x6666));
+            && file.setPermissions(what == QLatin1String("own file") ? QFileDevice::Permissions(0x6600)
+                                                                     : QFileDevice::Permissions(0x6666));
     }
     if (what == QLatin1String("link"))
         return QFile::link(linkTarget, path);
+    if (what == QLatin1String("hard link"))
+        return ::link(QFile::encodeName(linkTarget).constData(), QFile::encodeName(path).constData()) == 0;
     if (what == QLatin1String("folder"))
         return QDir().mkpath(path);
     return what == QLatin1String("nothing");

@@ -27,15 +27,24 @@ constexpr unsigned long kProgressPauseMs = 5;
 // most, a card holds some thousands of recordings).
 constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
 
-// Whether path names the restart's own list: the same file however it is
-// named (relative, through a link to it).
+const QString kRestartListName = QStringLiteral("view_file_list.txt");
+
+// Whether path names the restart's own list, however it is named (relative,
+// through a link to it), also when the folder in its place is not the
+// user's: that list is written and read only inside the checked folder.
 bool isRestartList(const QString &path)
 {
-    const QString own = TQVideoFileList::restartListPath();
-    if (own.isEmpty())
-        return false;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(own).canonicalFilePath();
+    return platform::namesPrivateFile(path, kRestartListName);
+}
+
+// The paths of a list file's text, one a line.
+void appendListPaths(const QByteArray &bytes, QList<QUrl> *urls)
+{
+    QTextStream stream(bytes, QIODevice::ReadOnly);
+    stream.setCodec(QTextCodec::codecForLocale());
+    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        urls->append(QUrl::fromLocalFile(line));
 }
 
 QStringList recordingSubFolders(const QString &folder)
@@ -268,7 +277,10 @@ bool TQVideoFileList::saveListFile(QString path)
 
     // The list names the user's recordings: 0600 from its making on.
     QFile file;
-    if (!platform::openOwnerOnlyForWriting(file, path))
+    const bool opened = isRestartList(path)
+        ? platform::openPrivateFile(file, kRestartListName, platform::PrivateFileUse::Write, QIODevice::WriteOnly)
+        : platform::openOwnerOnlyForWriting(file, path);
+    if (!opened)
         return false;
     QTextStream stream(&file);
     stream.setCodec(QTextCodec::codecForLocale());
@@ -285,29 +297,35 @@ bool TQVideoFileList::loadListFile(QString path, QList<QUrl> *urls)
 {
     if (!urls)
         return false;
-    // Only a regular file of a size a list can have: the name comes from
-    // the command line, and a device or a pipe would be read without end.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxListFileBytes)
+    QFile file;
+    const bool restartList = isRestartList(path);
+    if (restartList) {
+        if (!platform::openPrivateFile(file, kRestartListName, platform::PrivateFileUse::Read,
+                                       QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+    } else {
+        // Only a regular file: the name comes from the command line, and a
+        // device or a pipe would be read without end.
+        if (!QFileInfo(path).isFile())
+            return false;
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+    }
+    // Only of a size a list can have.
+    if (file.size() > kMaxListFileBytes)
         return false;
     const QByteArray bytes = file.read(kMaxListFileBytes + 1);
     if (bytes.size() > kMaxListFileBytes || file.error() != QFileDevice::NoError)
         return false;
 
     urls->clear();
-    QTextStream stream(bytes, QIODevice::ReadOnly);
-    stream.setCodec(QTextCodec::codecForLocale());
-    const QStringList lines = stream.readAll().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines)
-        urls->append(QUrl::fromLocalFile(line));
-
+    appendListPaths(bytes, urls);
+    // The restart's list has done its work (the file that was read); a file
+    // the user named stays.
+    if (restartList)
+        platform::removePrivateFile(kRestartListName, file.handle());
     file.close();
-    // The restart's list has done its work (the file itself, also when named
-    // through a link); a file the user named stays.
-    if (isRestartList(path))
-        QFile::remove(QFileInfo(path).canonicalFilePath());
     return true;
 }
 
@@ -316,7 +334,7 @@ QString TQVideoFileList::restartListPath()
     const QString folder = platform::privateFolder();
     if (folder.isEmpty())
         return QString();
-    return folder + QStringLiteral("/view_file_list.txt");
+    return folder + QLatin1Char('/') + kRestartListName;
 }
 
 QString TQVideoFileList::typeName(int type)

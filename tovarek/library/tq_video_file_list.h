@@ -68,9 +68,14 @@ public:
     static bool hasRecordingFolder(QString folder);
     static void scanFolders(QString folder, QList<QUrl> *urls);
 
+    // The restart's own list (a path naming restartListPath's file, however
+    // named) is written, read and deleted only inside the private folder as
+    // checked then (platform::openPrivateFile), never through a link in its
+    // place: another account may have put a folder of its own where the
+    // path leads.
     bool saveListFile(QString path);
-    // Deletes the file once read only when it is the restart's own list
-    // (restartListPath); any other file named as a list is left as it was.
+    // Deletes the file once read only when it is the restart's own list;
+    // any other file named as a list is left as it was.
     static bool loadListFile(QString path, QList<QUrl> *urls);
     // Where the restart writes its list: "view_file_list.txt" in the user's
     // private folder, which no other account can write to. Empty when there

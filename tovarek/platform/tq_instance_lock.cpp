@@ -24,7 +24,7 @@ TQInstanceLock::Result TQInstanceLock::lock()
     if (fd != -1)
         return Result::Locked;
     const QString name = key + QStringLiteral(".lock");
-    const int file = openPrivateFile(name, &why);
+    const int file = openPrivateFile(name, PrivateFileUse::Lock, &why);
     if (file == -1)
         return Result::Unavailable;
     int result;

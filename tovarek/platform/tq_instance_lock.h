@@ -7,8 +7,10 @@ namespace platform {
 
 // The single-instance lock of one user: an flock on the file KEY.lock in the
 // user's private folder (platform/tq_private_folder.h). Another account never
-// reaches that folder, so it can neither refuse nor hold up this user's
-// start; two starts of the same user see each other.
+// reaches that folder, and a lock file found there that another account may
+// have opened before (one not of mode 0600 with one link) is made afresh, so
+// another account can neither refuse nor hold up this user's start; two
+// starts of the same user see each other.
 //
 // The kernel drops the flock when the holding process ends, however it ends
 // (kill -9, a crash), so a killed instance leaves nothing that refuses the

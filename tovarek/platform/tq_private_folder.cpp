@@ -102,16 +102,127 @@ bool makeOwnFolder(const QString &folder, QString *problem)
     return error == 0;
 }
 
+// The settings' own folder, as the settings store names it.
+QString settingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZK_Ostrel");
+}
+
+QString runtimeFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+// The private folder, opened and checked through its descriptor: -1 when
+// there is none, with the reason in *problem.
+int openCheckedFolder(QString *folder, QString *problem)
+{
+    *folder = privateFolder(problem);
+    if (folder->isEmpty())
+        return -1;
+    const int descriptor = openFolder(*folder);
+    if (descriptor == -1) {
+        setProblem(problem, systemError(QStringLiteral("cannot open"), *folder, errno));
+        return -1;
+    }
+    if (!isOwnPrivateFolder(descriptor, *folder, problem)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool isOwnFile(const struct stat &info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// What every running copy's lock is: no other account can have it open, and
+// it is no other file's second name.
+bool isOwnLockFile(const struct stat &info)
+{
+    return isOwnFile(info) && (info.st_mode & 07777) == kOwnerOnlyFile && info.st_nlink == 1;
+}
+
+bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A new file of the user's alone; EEXIST when something is in its place.
+int makeFile(int folder, const QByteArray &name, int access, int *error)
+{
+    const int file =
+        ::openat(folder, name.constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+    if (file == -1) {
+        *error = errno;
+        return -1;
+    }
+    // The umask may have taken bits of 0600 away; a lock file that is not
+    // 0600 would be taken by the next start for a stale one.
+    *error = makeOwnerOnly(file, S_IFREG, kOwnerOnlyFile);
+    if (*error == 0)
+        return file;
+    ::close(file);
+    return -1;
+}
+
+// The lock file as a running copy keeps it: found so, or made afresh in
+// place of what is not so.
+int openLockFile(int folder, const QByteArray &name, int *error)
+{
+    // A few rounds: a start of this user's racing this one may remove or
+    // make the file between two steps.
+    constexpr int kRounds = 4;
+    *error = EAGAIN;
+    for (int round = 0; round < kRounds; ++round) {
+        // Read access is all flock needs, and a file of the user's that is
+        // not writable is still had, to be made afresh. O_NONBLOCK: a pipe
+        // in its place is refused below, not waited on.
+        const int found = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (found == -1 && errno != ENOENT) {
+            // A link, a folder: not a file a lock is kept in.
+            *error = errno;
+            return -1;
+        }
+        if (found != -1) {
+            struct stat info;
+            if (::fstat(found, &info) != 0) {
+                *error = errno;
+                ::close(found);
+                return -1;
+            }
+            if (isOwnLockFile(info))
+                return found;
+            ::close(found);
+            if (!S_ISREG(info.st_mode)) {
+                *error = EPERM;
+                return -1;
+            }
+            // Removed only while the name still names what was looked at: a
+            // sound lock made meanwhile by another start stays.
+            struct stat named;
+            if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(named, info)
+                && ::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT) {
+                *error = errno;
+                return -1;
+            }
+        }
+        const int made = makeFile(folder, name, O_RDONLY, error);
+        if (made != -1 || *error != EEXIST)
+            return made;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString privateFolder(QString *problem)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = runtimeFolder();
     if (isOwnPrivateFolder(runtime))
         return runtime;
-    // The settings' own folder, as the settings store names it.
-    const QString settings =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZK_Ostrel");
+    const QString settings = settingsFolder();
     if (!QFileInfo::exists(settings)) {
         QDir().mkpath(QFileInfo(settings).absolutePath());
         if (::mkdir(QFile::encodeName(settings).constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) {
@@ -125,40 +236,110 @@ QString privateFolder(QString *problem)
     return own;
 }
 
-int openPrivateFile(const QString &name, QString *problem)
+int openPrivateFile(const QString &name, PrivateFileUse use, QString *problem)
 {
-    const QString folder = privateFolder(problem);
-    if (folder.isEmpty())
+    QString folder;
+    const int folderDescriptor = openCheckedFolder(&folder, problem);
+    if (folderDescriptor == -1)
         return -1;
-    const int folderDescriptor = openFolder(folder);
-    if (folderDescriptor == -1) {
-        setProblem(problem, systemError(QStringLiteral("cannot open"), folder, errno));
-        return -1;
-    }
-    if (!isOwnPrivateFolder(folderDescriptor, folder, problem)) {
-        ::close(folderDescriptor);
-        return -1;
-    }
     const QString path = folder + QLatin1Char('/') + name;
-    // O_NOFOLLOW: the file is this one, never what a link in its place
-    // points at.
-    const int file = ::openat(folderDescriptor, QFile::encodeName(name).constData(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
-    const int openError = errno;
-    ::close(folderDescriptor);
-    if (file == -1) {
-        setProblem(problem, systemError(QStringLiteral("cannot open"), path, openError));
-        return -1;
+    const QByteArray encoded = QFile::encodeName(name);
+    int error = 0;
+    int file = -1;
+    switch (use) {
+    case PrivateFileUse::Lock:
+        file = openLockFile(folderDescriptor, encoded, &error);
+        break;
+    case PrivateFileUse::Write:
+        // unlinkat leaves a folder in place (EISDIR): nothing is made then.
+        if (::unlinkat(folderDescriptor, encoded.constData(), 0) != 0 && errno != ENOENT)
+            error = errno;
+        else
+            file = makeFile(folderDescriptor, encoded, O_WRONLY, &error);
+        break;
+    case PrivateFileUse::Read: {
+        // O_NONBLOCK: a pipe in its place is refused below, not waited on.
+        file = ::openat(folderDescriptor, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info;
+        if (file == -1)
+            error = errno;
+        else if (::fstat(file, &info) != 0)
+            error = errno;
+        else if (!isOwnFile(info))
+            error = EPERM;
+        if (error != 0 && file != -1) {
+            ::close(file);
+            file = -1;
+        }
+        break;
     }
-    const int error = makeOwnerOnly(file, S_IFREG, kOwnerOnlyFile);
-    if (error == 0)
+    }
+    ::close(folderDescriptor);
+    if (file != -1)
         return file;
-    ::close(file);
     if (error == EPERM)
         setProblem(problem, QStringLiteral("%1 is not a file of this user's").arg(path));
     else
-        setProblem(problem, systemError(QStringLiteral("cannot make private"), path, error));
+        setProblem(problem, systemError(QStringLiteral("cannot open"), path, error));
     return -1;
+}
+
+bool openPrivateFile(QFile &file, const QString &name, PrivateFileUse use, QIODevice::OpenMode mode, QString *problem)
+{
+    const int descriptor = openPrivateFile(name, use, problem);
+    if (descriptor == -1)
+        return false;
+    if (file.open(descriptor, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(descriptor);
+    setProblem(problem, QStringLiteral("cannot open %1: %2").arg(name, file.errorString()));
+    return false;
+}
+
+bool removePrivateFile(const QString &name, int descriptor)
+{
+    QString folder;
+    const int folderDescriptor = openCheckedFolder(&folder, nullptr);
+    if (folderDescriptor == -1)
+        return false;
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat named;
+    struct stat opened;
+    bool gone;
+    if (::fstatat(folderDescriptor, encoded.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        gone = errno == ENOENT;
+    else if (S_ISDIR(named.st_mode))
+        gone = false;
+    else if (descriptor != -1 && (::fstat(descriptor, &opened) != 0 || !isSameFile(named, opened)))
+        gone = false;
+    else
+        gone = ::unlinkat(folderDescriptor, encoded.constData(), 0) == 0 || errno == ENOENT;
+    ::close(folderDescriptor);
+    return gone;
+}
+
+bool namesPrivateFile(const QString &path, const QString &name)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo named(path);
+    // The path as given, through the links of its folders, and through a
+    // link at its end.
+    const QString realFolder = QFileInfo(named.absolutePath()).canonicalFilePath();
+    const QStringList forms = {QDir::cleanPath(named.absoluteFilePath()),
+                               realFolder.isEmpty() ? QString() : realFolder + QLatin1Char('/') + named.fileName(),
+                               named.canonicalFilePath()};
+    for (const QString &place : {runtimeFolder(), settingsFolder() + QStringLiteral("/private")}) {
+        if (place.isEmpty())
+            continue;
+        for (const QString &folder : {QDir::cleanPath(place), QFileInfo(place).canonicalFilePath()}) {
+            if (folder.isEmpty())
+                continue;
+            if (forms.contains(folder + QLatin1Char('/') + name))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace platform

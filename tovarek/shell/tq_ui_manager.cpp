@@ -1,12 +1,13 @@
 #include "shell/tq_ui_manager.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
 
 #include "library/tq_video_file_list.h"
+#include "platform/tq_private_folder.h"
 #include "shell/application.h"
 
 namespace {
@@ -25,9 +26,9 @@ void TQUIManager::restartApplication()
     QStringList arguments;
     if (!path.isEmpty()) {
         // A list left by an earlier restart must not reach the new process
-        // when this list is empty.
-        if (QFile::exists(path))
-            QFile::remove(path);
+        // when this list is empty. Removed inside the checked folder, as it
+        // is written and read there.
+        platform::removePrivateFile(QFileInfo(path).fileName());
         if (TQVideoFileList::instance()->saveListFile(path))
             arguments << path;
     }
