@@ -47,10 +47,21 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> root;
     std::unique_ptr<fixture::ScopedUmask> mask;
+    // The rows aim these at their own folders, which cleanup removes; the
+    // next row's temporary folder must not be made in a gone one.
+    struct SavedVariable {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    QList<SavedVariable> saved;
 };
 
 void tst_TQPrivateFolder::init()
 {
+    saved.clear();
+    for (const char *name : {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+        saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
     root = std::make_unique<QTemporaryDir>();
     QVERIFY(root->isValid());
     mask = std::make_unique<fixture::ScopedUmask>(002);
@@ -60,6 +71,12 @@ void tst_TQPrivateFolder::cleanup()
 {
     mask.reset();
     root.reset();
+    for (const SavedVariable &variable : saved) {
+        if (variable.set)
+            qputenv(variable.name, variable.value);
+        else
+            qunsetenv(variable.name);
+    }
 }
 
 void tst_TQPrivateFolder::privateFolder_data()
