@@ -190,7 +190,7 @@ Model:</translation>
     </message>
     <message>
         <source>TQSTRING_REPORT_SAVED</source>
-        <translation>The accident report was saved as %1. There is no program here to open .xls files.</translation>
+        <translation>The accident report was saved as %1. There is no program here to open .%2 files.</translation>
     </message>
     <message>
         <source>TQSTRING_REPORT_UNTOUCHED</source>

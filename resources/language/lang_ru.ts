@@ -190,7 +190,7 @@
     </message>
     <message>
         <source>TQSTRING_REPORT_SAVED</source>
-        <translation>Отчёт о ДТП сохранён в файле %1. Здесь нет программы, которая открывает файлы .xls.</translation>
+        <translation>Отчёт о ДТП сохранён в файле %1. Здесь нет программы, которая открывает файлы .%2.</translation>
     </message>
     <message>
         <source>TQSTRING_REPORT_UNTOUCHED</source>

@@ -234,8 +234,8 @@ private slots:
     void failureRoads();
     void unwritableTarget_data();
     void unwritableTarget();
-    void savedWithoutXlsProgram_data();
-    void savedWithoutXlsProgram();
+    void savedWithoutProgram_data();
+    void savedWithoutProgram();
     void suffixRule_data();
     void suffixRule();
     void startFolder_data();
@@ -538,21 +538,26 @@ void tst_Report::unwritableTarget()
     QFile::remove(notAFolder);
 }
 
-void tst_Report::savedWithoutXlsProgram_data()
+void tst_Report::savedWithoutProgram_data()
 {
     QTest::addColumn<bool>("opener");
+    QTest::addColumn<QString>("name"); // empty: over the user's .xls report
     // The desktop's opener starts, but the desktop names no program for the
     // type: the opener would find none after the report counted as opened.
-    QTest::newRow("no program for .xls") << true;
+    QTest::newRow("no program for .xls") << true << QString();
+    // The message names the type the report was saved as.
+    QTest::newRow("no program for .ods") << true << QStringLiteral("crash.ods");
     // Nothing here to hand a file to at all.
-    QTest::newRow("no opener") << false;
+    QTest::newRow("no opener") << false << QString();
 }
 
-// Saved, but the desktop has no program for .xls files: the user is told
+// Saved, but the desktop has no program for the report's type: the user is told
 // where the report is.
-void tst_Report::savedWithoutXlsProgram()
+void tst_Report::savedWithoutProgram()
 {
     QFETCH(bool, opener);
+    QFETCH(QString, name);
+    const QString target = name.isEmpty() ? userFile : dir.filePath(name);
     ScopedEnv helper("TOVAREK_AX_HELPER", REPORT_FAKE_HELPER);
     ScopedEnv log("REPORT_FAKE_LOG", logFile.toLocal8Bit());
     QTemporaryDir empty;
@@ -560,19 +565,22 @@ void tst_Report::savedWithoutXlsProgram()
     if (opener) {
         fixture::FakeXdgMime noProgram {QString()};
         QVERIFY(noProgram.isValid());
-        runReport(QStringLiteral("Moscow"), {userFile});
+        runReport(QStringLiteral("Moscow"), {target});
     } else {
         ScopedEnv path("PATH", empty.path().toLocal8Bit());
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        runReport(QStringLiteral("Moscow"), {userFile});
+        runReport(QStringLiteral("Moscow"), {target});
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     }
     QVERIFY(openedUrls.isEmpty());
-    QCOMPARE(fixture::readFile(userFile), QByteArray("new report"));
+    QCOMPARE(fixture::readFile(target), QByteArray("new report"));
     QCOMPARE(dialogs->messages,
-             QStringList {QStringLiteral("The accident report was saved as ") + userFile
-                          + QStringLiteral(". There is no program here to open .xls files.")});
+             QStringList {QStringLiteral("The accident report was saved as ") + target
+                          + QStringLiteral(". There is no program here to open .") + QFileInfo(target).suffix()
+                          + QStringLiteral(" files.")});
     QCOMPARE(dialogs->icons, QList<QMessageBox::Icon> {QMessageBox::Information});
+    if (target != userFile)
+        QFile::remove(target);
 }
 
 void tst_Report::suffixRule_data()

@@ -288,7 +288,7 @@ void TQControlWidget::onSaveReportFile(QString place)
                               + QObject::tr("TQSTRING_REPORT_UNTOUCHED").arg(QDir::toNativeSeparators(target)));
         return;
     }
-    // Without a program for .xls files the report would seem to vanish. The
+    // Without a program for the report's type it would seem to vanish. The
     // desktop may take seconds to answer; the wait cursor stays up until it
     // has.
     const bool opened =
@@ -296,5 +296,6 @@ void TQControlWidget::onSaveReportFile(QString place)
     QGuiApplication::restoreOverrideCursor();
     if (!opened)
         showReportMessage(this, QMessageBox::Information,
-                          QObject::tr("TQSTRING_REPORT_SAVED").arg(QDir::toNativeSeparators(target)));
+                          QObject::tr("TQSTRING_REPORT_SAVED")
+                              .arg(QDir::toNativeSeparators(target), QFileInfo(target).suffix().toLower()));
 }
