@@ -108,6 +108,13 @@ QString settingsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZK_Ostrel");
 }
 
+// The program's own folder inside it, used when the runtime folder is not
+// the user's alone.
+QString ownSettingsFolder()
+{
+    return settingsFolder() + QStringLiteral("/private");
+}
+
 QString runtimeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -149,6 +156,25 @@ bool isSameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What is in the place of name, opened for reading without following a
+// link, with its status in *info. O_NONBLOCK: a pipe there is opened to be
+// refused by its kind, not waited on. -1 with *error set when nothing can be
+// opened there (ENOENT: nothing is).
+int openFound(int folder, const QByteArray &name, struct stat *info, int *error)
+{
+    const int file = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file == -1) {
+        *error = errno;
+        return -1;
+    }
+    if (::fstat(file, info) != 0) {
+        *error = errno;
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
 // A new file of the user's alone; EEXIST when something is in its place.
 int makeFile(int folder, const QByteArray &name, int access, int *error)
 {
@@ -177,21 +203,13 @@ int openLockFile(int folder, const QByteArray &name, int *error)
     *error = EAGAIN;
     for (int round = 0; round < kRounds; ++round) {
         // Read access is all flock needs, and a file of the user's that is
-        // not writable is still had, to be made afresh. O_NONBLOCK: a pipe
-        // in its place is refused below, not waited on.
-        const int found = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (found == -1 && errno != ENOENT) {
-            // A link, a folder: not a file a lock is kept in.
-            *error = errno;
+        // not writable is still had, to be made afresh.
+        struct stat info;
+        const int found = openFound(folder, name, &info, error);
+        // A link in its place: not a file a lock is kept in.
+        if (found == -1 && *error != ENOENT)
             return -1;
-        }
         if (found != -1) {
-            struct stat info;
-            if (::fstat(found, &info) != 0) {
-                *error = errno;
-                ::close(found);
-                return -1;
-            }
             if (isOwnLockFile(info))
                 return found;
             ::close(found);
@@ -230,7 +248,7 @@ QString privateFolder(QString *problem)
             return QString();
         }
     }
-    const QString own = settings + QStringLiteral("/private");
+    const QString own = ownSettingsFolder();
     if (!makeOwnFolder(own, problem))
         return QString();
     return own;
@@ -258,18 +276,12 @@ int openPrivateFile(const QString &name, PrivateFileUse use, QString *problem)
             file = makeFile(folderDescriptor, encoded, O_WRONLY, &error);
         break;
     case PrivateFileUse::Read: {
-        // O_NONBLOCK: a pipe in its place is refused below, not waited on.
-        file = ::openat(folderDescriptor, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat info;
-        if (file == -1)
-            error = errno;
-        else if (::fstat(file, &info) != 0)
-            error = errno;
-        else if (!isOwnFile(info))
-            error = EPERM;
-        if (error != 0 && file != -1) {
+        file = openFound(folderDescriptor, encoded, &info, &error);
+        if (file != -1 && !isOwnFile(info)) {
             ::close(file);
             file = -1;
+            error = EPERM;
         }
         break;
     }
@@ -329,7 +341,7 @@ bool namesPrivateFile(const QString &path, const QString &name)
     const QStringList forms = {QDir::cleanPath(named.absoluteFilePath()),
                                realFolder.isEmpty() ? QString() : realFolder + QLatin1Char('/') + named.fileName(),
                                named.canonicalFilePath()};
-    for (const QString &place : {runtimeFolder(), settingsFolder() + QStringLiteral("/private")}) {
+    for (const QString &place : {runtimeFolder(), ownSettingsFolder()}) {
         if (place.isEmpty())
             continue;
         for (const QString &folder : {QDir::cleanPath(place), QFileInfo(place).canonicalFilePath()}) {
