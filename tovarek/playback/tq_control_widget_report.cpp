@@ -249,6 +249,8 @@ void TQControlWidget::onSaveReportFile(QString place)
     const QString target = askReportTarget(this);
     if (target.isEmpty())
         return;
+    // The workbook's format: the spreadsheet program picks it by the suffix.
+    const QString format = QFileInfo(target).suffix().toLower();
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
@@ -261,10 +263,9 @@ void TQControlWidget::onSaveReportFile(QString place)
             failure = QObject::tr("TQSTRING_REPORT_FAILED");
         } else {
             const ReportContent content {QDate::currentDate(), reportTextH12, reportTextW12, place, screenshot};
-            // The program picks the workbook's format by the suffix, so the
-            // report is made under the target's own: a.ods holds an
-            // OpenDocument spreadsheet, not Excel 97 bytes.
-            const QString savedPath = work.filePath(QStringLiteral("saved.") + QFileInfo(target).suffix().toLower());
+            // Made under the target's own suffix: a.ods holds an OpenDocument
+            // spreadsheet, not Excel 97 bytes.
+            const QString savedPath = work.filePath(QStringLiteral("saved.") + format);
             switch (fillReport(content, work, savedPath)) {
             case ReportRun::NoProgram:
                 failure = QObject::tr("TQSTRING_REPORT_NO_PROGRAM");
@@ -296,6 +297,5 @@ void TQControlWidget::onSaveReportFile(QString place)
     QGuiApplication::restoreOverrideCursor();
     if (!opened)
         showReportMessage(this, QMessageBox::Information,
-                          QObject::tr("TQSTRING_REPORT_SAVED")
-                              .arg(QDir::toNativeSeparators(target), QFileInfo(target).suffix().toLower()));
+                          QObject::tr("TQSTRING_REPORT_SAVED").arg(QDir::toNativeSeparators(target), format));
 }
