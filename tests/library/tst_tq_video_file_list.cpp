@@ -863,10 +863,8 @@ void tst_TQVideoFileList::restartListStaysInTheCheckedFolder()
     fixture::ScopedUmask mask(002);
     const fixture::OpenSettingsPlace place(root.path());
     QVERIFY(place.isValid());
-    // Qt takes an empty XDG_RUNTIME_DIR for none.
-    fixture::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", QByteArray());
-    fixture::ScopedEnv settingsHome("XDG_CONFIG_HOME", QFile::encodeName(place.config));
-    fixture::ScopedEnv temporary("TMPDIR", QFile::encodeName(place.temporary));
+    const fixture::SavedEnv savedEnv({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "TMPDIR"});
+    place.applyHere();
 
     const QString path = TQVideoFileList::restartListPath();
     const QString own = place.ownFolder();

@@ -14,6 +14,7 @@
 #include "platform/tq_instance_lock.h"
 #include "support/fixture_files.h"
 #include "support/lock_place.h"
+#include "support/scoped_env.h"
 
 // The lock under test uses a key of its own per test, in a runtime folder of
 // the test's own, so that neither a real running viewer nor another test
@@ -269,21 +270,19 @@ void tst_TQInstanceLock::resultTellsTheCause()
     }
 
     // This process in the same place.
-    const QStringList names = {QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("XDG_CONFIG_HOME"),
-                               QStringLiteral("TMPDIR")};
-    QHash<QString, QByteArray> saved;
-    for (const QString &name : names)
-        saved.insert(name, qgetenv(qPrintable(name)));
-    for (const QString &name : names) {
-        if (environment.contains(name))
-            qputenv(qPrintable(name), QFile::encodeName(environment.value(name)));
-        else
-            qunsetenv(qPrintable(name));
-    }
     platform::TQInstanceLock lock(key);
-    const Result result = lock.lock();
-    for (const QString &name : names)
-        qputenv(qPrintable(name), saved.value(name));
+    Result result;
+    {
+        const std::initializer_list<const char *> names = {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "TMPDIR"};
+        const fixture::SavedEnv savedEnv(names);
+        for (const char *name : names) {
+            if (environment.contains(QLatin1String(name)))
+                qputenv(name, QFile::encodeName(environment.value(QLatin1String(name))));
+            else
+                qunsetenv(name);
+        }
+        result = lock.lock();
+    }
 
     QCOMPARE(result, expected);
     QCOMPARE(lock.isLocked(), expected == Result::Locked);

@@ -11,6 +11,7 @@
 #include "platform/tq_private_folder.h"
 #include "support/fixture_files.h"
 #include "support/lock_place.h"
+#include "support/scoped_env.h"
 
 // The runtime folder comes from XDG_RUNTIME_DIR (or, without it, from
 // runtime-USER in TMPDIR) and the settings folder from XDG_CONFIG_HOME, all
@@ -49,19 +50,13 @@ private:
     std::unique_ptr<fixture::ScopedUmask> mask;
     // The rows aim these at their own folders, which cleanup removes; the
     // next row's temporary folder must not be made in a gone one.
-    struct SavedVariable {
-        const char *name;
-        bool set;
-        QByteArray value;
-    };
-    QList<SavedVariable> saved;
+    std::unique_ptr<fixture::SavedEnv> savedEnv;
 };
 
 void tst_TQPrivateFolder::init()
 {
-    saved.clear();
-    for (const char *name : {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
-        saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    savedEnv = std::make_unique<fixture::SavedEnv>(
+        std::initializer_list<const char *> {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"});
     root = std::make_unique<QTemporaryDir>();
     QVERIFY(root->isValid());
     mask = std::make_unique<fixture::ScopedUmask>(002);
@@ -71,12 +66,7 @@ void tst_TQPrivateFolder::cleanup()
 {
     mask.reset();
     root.reset();
-    for (const SavedVariable &variable : saved) {
-        if (variable.set)
-            qputenv(variable.name, variable.value);
-        else
-            qunsetenv(variable.name);
-    }
+    savedEnv.reset();
 }
 
 void tst_TQPrivateFolder::privateFolder_data()
@@ -240,9 +230,7 @@ void tst_TQPrivateFolder::openPrivateFile()
     // the group read a file made with the default mode.
     fixture::OpenSettingsPlace place(root->path());
     QVERIFY(place.isValid());
-    qunsetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(place.config));
-    qputenv("TMPDIR", QFile::encodeName(place.temporary));
+    place.applyHere();
     QCOMPARE(platform::privateFolder(), place.ownFolder());
 
     const QString file = place.ownFolder() + QStringLiteral("/kept.txt");

@@ -93,6 +93,13 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         environment.insert(QStringLiteral("TMPDIR"), temporary);
     }
+    // The same for this process (a SavedEnv puts the variables back).
+    void applyHere() const
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+    }
 
     const QString config;
     const QString temporary;

@@ -1,7 +1,10 @@
 #ifndef SUPPORT_SCOPED_ENV_H
 #define SUPPORT_SCOPED_ENV_H
 
+#include <initializer_list>
+
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 namespace fixture {
@@ -32,6 +35,37 @@ private:
     const char *name;
     bool had;
     QByteArray old;
+};
+
+// Keeps environment variables as they are now and puts them back (or unsets
+// them again) when it goes, whatever was set or unset meanwhile.
+class SavedEnv
+{
+public:
+    explicit SavedEnv(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    }
+    ~SavedEnv()
+    {
+        for (const Variable &variable : saved) {
+            if (variable.set)
+                qputenv(variable.name, variable.value);
+            else
+                qunsetenv(variable.name);
+        }
+    }
+    SavedEnv(const SavedEnv &) = delete;
+    SavedEnv &operator=(const SavedEnv &) = delete;
+
+private:
+    struct Variable {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    QList<Variable> saved;
 };
 
 } // namespace fixture
