@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -95,6 +96,42 @@ QList<NamedCase> namedCases()
          normal + fixture::viewerRecordingName(0),
          3},
         {QStringLiteral("a folder without recordings"), {QStringLiteral("empty")}, QString(), 0},
+    };
+}
+
+// What the person asks for in the 300 ms between the end of the first
+// recording of three and the automatic step to the next.
+enum class Choice { Row, NextButton, Drop };
+struct ChoiceCase {
+    QString tag;
+    Choice choice;
+    int row; // the row double-clicked, or the recording expected to play; -1: the dropped one
+};
+
+QList<ChoiceCase> choiceCases()
+{
+    return {
+        {QStringLiteral("row 2 double-clicked"), Choice::Row, 1},
+        {QStringLiteral("the last row double-clicked"), Choice::Row, 2},
+        {QStringLiteral("the same row again"), Choice::Row, 0},
+        {QStringLiteral("the next button"), Choice::NextButton, 1},
+        {QStringLiteral("a recording dropped"), Choice::Drop, -1},
+    };
+}
+
+// What a drag offers: a file manager offers all three, and only a move
+// while Shift is held.
+struct DragCase {
+    QString tag;
+    Qt::DropActions offered;
+    Qt::DropAction result;
+};
+
+QList<DragCase> dragCases()
+{
+    return {
+        {QStringLiteral("copy, move and link"), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+        {QStringLiteral("a move alone"), Qt::MoveAction, Qt::IgnoreAction},
     };
 }
 
@@ -207,6 +244,9 @@ private slots:
     void namedRecordingsPlay();
     void cardPlaysThroughTheGroup();
     void droppedFolderPlays();
+    void choiceInThePauseHolds_data();
+    void choiceInThePauseHolds();
+    void dropIsTakenAsCopy_data();
     void dropIsTakenAsCopy();
     void loadRunsNeverBlock();
 
@@ -519,12 +559,108 @@ void tst_ViewerRoad::droppedFolderPlays()
     QCOMPARE(watcher.boxTexts.size(), 2);
 }
 
+// The end of a recording asks for the next one 300 ms later. A recording
+// the person asks for inside that pause is what plays: the pending step
+// neither replaces it with the one after it nor stops it as the last.
+void tst_ViewerRoad::choiceInThePauseHolds_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("row");
+    for (const ChoiceCase &row : choiceCases())
+        QTest::newRow(qPrintable(row.tag)) << int(row.choice) << row.row;
+}
+
+void tst_ViewerRoad::choiceInThePauseHolds()
+{
+    QFETCH(int, choice);
+    QFETCH(int, row);
+    REQUIRE_VIEWER_TOOLS(false);
+    fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
+    QVERIFY(noCard.install());
+    QString error;
+    const QStringList paths =
+        fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("three")), 3, 0, fixture::ViewerRecording(), &error);
+    QVERIFY2(!paths.isEmpty(), qPrintable(error));
+    const QStringList dropped = fixture::makeViewerCardFolders(dir.filePath(QStringLiteral("other")), 1, 0,
+                                                               fixture::ViewerRecording(), &error, 50);
+    QVERIFY2(!dropped.isEmpty(), qPrintable(error));
+    const QString expected = row < 0 ? dropped.at(0) : paths.at(row);
+
+    ModalWatcher watcher;
+    TQPlayer *player = TQPlayer::instance();
+    TQVideoFileList *list = TQVideoFileList::instance();
+    QSignalSpy loaded(player, &TQPlayer::mediaLoadEnd);
+    QSignalSpy noMore(list, &TQVideoFileList::noMoreItems);
+    MainWindow *window = fixture::startViewer();
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.folderDialogs, 1, 10000);
+    auto *panel = window->findChild<TQVideoListWidget *>();
+    auto *controls = window->findChild<TQControlWidget *>();
+    auto *bar = window->findChild<TQVideoSlider *>();
+    QVERIFY(panel && controls && bar);
+    QVERIFY(drag(window, {dir.filePath(QStringLiteral("three"))}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+    QCOMPARE(itemOf(loaded, 0)->path, upperPath(paths.at(0)));
+
+    // The person acts as soon as the window is back in its event loop after
+    // the end: well inside the pause, whatever the machine's speed.
+    bool chosen = false;
+    connect(player, &TQPlayer::onNatualEnd, this, [&] {
+        if (chosen)
+            return;
+        chosen = true;
+        QTimer::singleShot(0, this, [&] {
+            switch (Choice(choice)) {
+            case Choice::Row: {
+                auto *table = panel->findChild<QTableWidget *>();
+                const QPoint cell = table->visualItemRect(table->item(row, 1)).center();
+                // Through the window, as the X server delivers it: press,
+                // release, and a second press that becomes the double click.
+                QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                   table->viewport()->mapTo(window, cell));
+                break;
+            }
+            case Choice::NextButton:
+                QTest::mouseClick(controls->nextFileButton, Qt::LeftButton);
+                break;
+            case Choice::Drop:
+                drag(window, dropped, true);
+                break;
+            }
+        });
+    });
+
+    // Either the chosen recording has played a second (the step, due 300
+    // ms after the end, would have come by then) or the list ended.
+    QTRY_VERIFY_WITH_TIMEOUT((loaded.count() >= 2 && bar->currentLabel->text() != QLatin1String("00:00"))
+                                 || noMore.count() > 0,
+                             kLoadTimeoutMs);
+    QVERIFY(chosen);
+    QCOMPARE(noMore.count(), 0);
+    QCOMPARE(loaded.count(), 2);
+    QVERIFY(itemOf(loaded, 1));
+    QCOMPARE(itemOf(loaded, 1)->path, upperPath(expected));
+    QCOMPARE(list->playingItem, itemOf(loaded, 1));
+    QVERIFY(player->avPlayer()->isPlaying());
+    QCOMPARE(watcher.boxTexts, QStringList());
+}
+
 // A real drag through the X server, as a file manager makes one: it offers
 // copy, move and link, and with no key held proposes a move. The viewer
 // only reads what it is given, so the drag must end as a copy: a source
-// told "moved" may delete the recording the user dropped.
+// told "moved" may delete the recording the user dropped. A drag that can
+// only be a move is refused.
+void tst_ViewerRoad::dropIsTakenAsCopy_data()
+{
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("result");
+    for (const DragCase &row : dragCases())
+        QTest::newRow(qPrintable(row.tag)) << int(row.offered) << int(row.result);
+}
+
 void tst_ViewerRoad::dropIsTakenAsCopy()
 {
+    QFETCH(int, offered);
+    QFETCH(int, result);
     REQUIRE_VIEWER_TOOLS(false);
     TQ_REQUIRE_TOOL("xdotool", "the drag is made with the X server's pointer");
     fixture::FakeSystem noCard(dir.filePath(QStringLiteral("system")));
@@ -563,16 +699,26 @@ void tst_ViewerRoad::dropIsTakenAsCopy()
     moves << QStringLiteral("mouseup") << QStringLiteral("1");
     QProcess pointer;
     QTimer::singleShot(0, [&] { pointer.start(QStringLiteral("xdotool"), moves); });
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    const quint64 runsBefore = TQVideoFileListLoader::made;
+    const Qt::DropAction action = drag->exec(Qt::DropActions(offered));
     // It may have ended inside the drag's loop already.
     QVERIFY(pointer.state() == QProcess::NotRunning || pointer.waitForFinished(30000));
     QCOMPARE(pointer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(pointer.exitCode(), 0);
 
-    QCOMPARE(action, Qt::CopyAction);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
-    QVERIFY(itemOf(loaded, 0));
-    QCOMPARE(itemOf(loaded, 0)->path, upperPath(recording));
+    QCOMPARE(action, Qt::DropAction(result));
+    if (action == Qt::CopyAction) {
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, kLoadTimeoutMs);
+        QVERIFY(itemOf(loaded, 0));
+        QCOMPARE(itemOf(loaded, 0)->path, upperPath(recording));
+    } else {
+        // A drop starts its load run at once, so none was asked for.
+        QCOMPARE(TQVideoFileListLoader::made.load(), runsBefore);
+        QVERIFY(!window->isLoadRunning());
+        for (const TQVideoGroup *group : TQVideoFileList::instance()->groups)
+            QCOMPARE(group->items.size(), 0);
+        QCOMPARE(loaded.count(), 0);
+    }
     QVERIFY(QFile::exists(recording));
     QCOMPARE(fixture::readFile(recording), before);
 }
@@ -660,19 +806,22 @@ void tst_ViewerRoad::loadRunsNeverBlock()
 int main(int argc, char *argv[])
 {
     const QString named = QStringLiteral("namedRecordingsPlay");
-    QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying"), QStringLiteral("cardPlaysThroughTheGroup"),
-                             QStringLiteral("droppedFolderPlays"), QStringLiteral("dropIsTakenAsCopy"),
-                             QStringLiteral("loadRunsNeverBlock")};
-    int at = 1;
+    QStringList functions = {QStringLiteral("listFileLoadsWithoutPlaying")};
     for (const NamedCase &row : namedCases())
-        functions.insert(at++, named + QLatin1Char(':') + row.tag);
+        functions << named + QLatin1Char(':') + row.tag;
+    functions << QStringLiteral("cardPlaysThroughTheGroup") << QStringLiteral("droppedFolderPlays");
+    for (const ChoiceCase &row : choiceCases())
+        functions << QStringLiteral("choiceInThePauseHolds:") + row.tag;
+    for (const DragCase &row : dragCases())
+        functions << QStringLiteral("dropIsTakenAsCopy:") + row.tag;
+    functions << QStringLiteral("loadRunsNeverBlock");
     QStringList given;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-')
             given << QString::fromLocal8Bit(argv[i]);
     if (given.isEmpty()) {
-        // One child process per function, and per row of the command-line
-        // function.
+        // One child process per function, and per row of the functions
+        // with rows.
         QCoreApplication app(argc, argv);
         int failures = 0;
         for (const QString &function : functions) {

@@ -1,6 +1,8 @@
 #ifndef LIBRARY_TQ_VIDEO_FILE_LIST_LOADER_H
 #define LIBRARY_TQ_VIDEO_FILE_LIST_LOADER_H
 
+#include <atomic>
+
 #include <QList>
 #include <QRunnable>
 #include <QUrl>
@@ -19,6 +21,11 @@ public:
     // Set by the starter, read on the pool thread.
     QList<QUrl> urls;
     bool playFirst;
+
+    // Loaders made so far, counted as each is made (by its starter, before
+    // the pool runs it): a run asked for is known at once, long before its
+    // start signal arrives.
+    static std::atomic<quint64> made;
 };
 
 #endif // LIBRARY_TQ_VIDEO_FILE_LIST_LOADER_H

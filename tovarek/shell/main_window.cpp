@@ -163,10 +163,18 @@ bool hasNewItem(const TQVideoFileList *list)
 // The viewer only reads what is dropped on it. A source offering copy, move
 // and link proposes a move, and a file manager told "moved" may delete the
 // recordings: every drag and drop the window takes ends as a copy.
-void takeAsCopy(QDropEvent *event)
+// The viewer only reads what it is given, so a drag ends as a copy; one
+// that offers no copy (a move alone) is refused, since a source told
+// "moved" may delete the recording.
+bool takeAsCopy(QDropEvent *event)
 {
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    return true;
 }
 
 } // namespace
@@ -559,6 +567,7 @@ void MainWindow::onLoadingListEnd(bool playFirst)
 
 void MainWindow::onVideoLoad(TQVideoItem *item)
 {
+    ++recordingsAsked;
     listWidget->setEnabled(false);
     videoSlider->setEnabled(false);
     controlWidget->setAllButtonsEnabled(false);
@@ -606,8 +615,21 @@ void MainWindow::onVideoPlayerLoadingEnd(TQVideoItem *item)
 
 void MainWindow::onNextVideo()
 {
+    // The step belongs to the recording that ended: whatever is asked for
+    // after the end (a row, next or previous, a file opened or dropped, the
+    // same recording again) is what plays, and a run writing the list is
+    // not to be read meanwhile.
+    const quint64 asked = asksSoFar();
     QCoreApplication::processEvents();
-    QTimer::singleShot(kNextVideoDelayMs, TQVideoFileList::instance(), &TQVideoFileList::playNextVideo);
+    QTimer::singleShot(kNextVideoDelayMs, this, [this, asked] {
+        if (asksSoFar() == asked && !isLoadRunning())
+            TQVideoFileList::instance()->playNextVideo();
+    });
+}
+
+quint64 MainWindow::asksSoFar() const
+{
+    return recordingsAsked + TQVideoFileListLoader::made.load();
 }
 
 void MainWindow::onNaturalEnd()
@@ -845,9 +867,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    if (!event->mimeData()->hasUrls() || isLoadRunning())
+    if (!event->mimeData()->hasUrls() || isLoadRunning() || !takeAsCopy(event))
         return;
-    takeAsCopy(event);
     if (isFullScreenMode())
         onFullScreen(nullptr, false);
     addDroppedUrls(event->mimeData()->urls(), true);

@@ -104,6 +104,9 @@ private:
     // Cancels a running load run and lets it end (the GUI keeps serving its
     // progress meanwhile), so the list can be torn down under no thread.
     void finishLoadRuns();
+    // Recordings and load runs asked for so far; the step after an ended
+    // recording is taken only when nothing was asked for since the end.
+    quint64 asksSoFar() const;
 
     TQVideoItem *pendingItem = nullptr;
     bool wasMaximized = false;
@@ -128,6 +131,8 @@ private:
     // The recording the last onVideoLoad asked for: a track read for an
     // earlier choice that ends later must not replace it in the player.
     TQVideoItem *requestedItem = nullptr;
+    // onVideoLoad calls so far (see asksSoFar).
+    quint64 recordingsAsked = 0;
     // Load runs between their start and end signals, counted on the pool
     // thread the moment they begin (the queued start arrives later).
     std::atomic<int> activeRuns {0};
