@@ -162,10 +162,8 @@ bool hasNewItem(const TQVideoFileList *list)
 
 // The viewer only reads what is dropped on it. A source offering copy, move
 // and link proposes a move, and a file manager told "moved" may delete the
-// recordings: every drag and drop the window takes ends as a copy.
-// The viewer only reads what it is given, so a drag ends as a copy; one
-// that offers no copy (a move alone) is refused, since a source told
-// "moved" may delete the recording.
+// recordings: every drag and drop the window takes ends as a copy, and one
+// that offers no copy (a move alone) is refused.
 bool takeAsCopy(QDropEvent *event)
 {
     if (!(event->possibleActions() & Qt::CopyAction)) {
